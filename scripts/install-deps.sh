@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the player and the tests need.
+# Idempotent: does nothing when everything is present; refreshes the package
+# lists only when something is missing.
+set -euo pipefail
+
+packages=(
+    g++ make cmake ninja-build pkg-config
+    libsdl2-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xdotool x11-apps x11-utils hyperfine
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/animation_state.hpp"
+
+class WindowSystem;
+struct Picture;
+
+inline constexpr int kFrameCount = 28;
+
+// holders[i] is the picture carried by the holder Image(i + 1).
+using FrameHolders = std::array<const Picture*, kFrameCount>;
+
+// The one window object: the animation state, the frame table and the
+// behaviour, split by folder (engine/, input/, ui/, frames/).
+class MainForm : public AnimationState {
+public:
+    MainForm(WindowSystem& window, const FrameHolders& holders);
+
+    // engine/: first activation runs the loading and the endless loop; any
+    // later call returns at once.
+    void Form_Activate();
+    std::int16_t stepcycle();   // one cycle-mode step; returns the frame index (the new l)
+    std::int16_t stepswing();   // one swing-mode step; returns the frame index, 10..26
+    void delay();               // floor(k) + 1 idle steps (none if k < 0), then one pump pass
+
+    // input/: run only inside a pump pass; they write state and nothing else.
+    void Picture1_KeyPress(std::int16_t code);
+    void Picture1_Click();
+    void Picture1_DblClick();
+    // X, Y in the drawing area's scale. Throws ArithmeticError if X * 70 * Y
+    // does not fit a float.
+    void Picture1_MouseMove(std::int16_t button, std::int16_t shift, float X, float Y);
+
+    // ui/: makes pic(i) the drawing area's picture, i taken on the ring of 28 frames.
+    void showpic(int i);
+
+    // frames/: fills pic from the holders, shows frame 0, one pump pass per further frame.
+    void loadpics();
+
+    std::array<const Picture*, kFrameCount> pic{};   // frame table, filled by loadpics
+
+private:
+    WindowSystem& window_;
+    FrameHolders holders_;
+    bool activated_ = false;
+};
