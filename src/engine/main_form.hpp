@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 
 #include "engine/animation_state.hpp"
 
@@ -9,6 +10,12 @@ class WindowSystem;
 struct Picture;
 
 inline constexpr int kFrameCount = 28;
+
+// An arithmetic result that no single-precision number holds; ends the program.
+class ArithmeticError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // holders[i] is the picture carried by the holder Image(i + 1).
 using FrameHolders = std::array<const Picture*, kFrameCount>;

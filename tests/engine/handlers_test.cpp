@@ -1,0 +1,255 @@
+// Keyboard and pointer handlers: what they write, alone and within one pass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "session.hpp"
+
+namespace {
+
+TEST(Keyboard, CommandCodesAndIgnoredCharacters) {
+    const struct {
+        std::int16_t code;
+        std::int16_t n;
+        std::int16_t cont;
+    } cases[] = {
+        {'-', -1, 0}, {'+', 3, 0},  {',', 3, 0},  {'/', -2, 0}, {'*', 2, 0},  {'.', 2, 0},
+        {' ', 1, 1},  {'a', 1, 0},  {'7', 1, 0},  {13, 1, 0},   {8, 1, 0},    {'=', 1, 0},
+        {'_', 1, 0},  {0, 1, 0},    {-1, 1, 0},   {27 + 256, 1, 0},
+    };
+    for (const auto& c : cases) {
+        Session s(1000);
+        s.form->n = 1;
+        s.form->Picture1_KeyPress(c.code);
+        EXPECT_EQ(s.form->n, c.n) << "code " << c.code;
+        EXPECT_EQ(s.form->cont, c.cont) << "code " << c.code;
+        EXPECT_FALSE(s.window.ended) << "code " << c.code;
+        EXPECT_EQ(s.form->k, 0.0f);
+        EXPECT_EQ(s.form->l + s.form->m + s.form->mm + s.form->nm, 0);
+    }
+}
+
+TEST(Keyboard, SpaceTogglesAndEscEnds) {
+    Session s(1000);
+    std::vector<int> modes;
+    for (int i = 0; i < 3; ++i) {
+        s.form->Picture1_KeyPress(' ');
+        modes.push_back(s.form->cont);
+    }
+    EXPECT_EQ(modes, (std::vector<int>{1, 0, 1}));
+    EXPECT_THROW(s.form->Picture1_KeyPress(27), ProgramEnded);
+    EXPECT_TRUE(s.window.ended);
+}
+
+TEST(Keyboard, SamePassLastWriterWins) {
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+        std::vector<int> frames;  // steps 11.. after the pass following frame 10
+    } cases[] = {
+        {"'-' then '*' leaves 2", {key('-'), key('*')}, {11, 11}},
+        {"'-' then '+' leaves 3", {key('-'), key('+')}, {12, 13}},
+        {"'+' then '-' leaves -1", {key('+'), key('-')}, {4, 3}},
+        {"three spaces flip once", {key(' '), key(' '), key(' ')}, {(11 % 9) + 18, (12 % 9) + 18}},
+        {"two spaces leave the mode", {key(' '), key(' ')}, {11, 12}},
+        {"scrub motion after a key replaces it", {Click{}, key('-'), MouseMove{1, 2}}, {11, 11}},
+        {"a key after scrub motion replaces it", {Click{}, MouseMove{1, 2}, key('+')}, {12, 13}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = Session::run({{afterStep(10), c.events}}, 12);
+        const auto frames = session->stepFrames();
+        EXPECT_EQ(std::vector<int>(frames.begin() + 10, frames.end()), c.frames);
+    }
+}
+
+TEST(Pointer, ClickTogglesAndSavesTheMotion) {
+    Session s(1000);
+    auto& f = *s.form;
+    f.n = 1;
+    f.m = 1;  // running backward
+    f.Picture1_Click();
+    EXPECT_EQ(f.nm, 1);
+    EXPECT_EQ(f.n1, 1);
+    EXPECT_EQ(f.m1, 1);
+    EXPECT_EQ(f.mm1, 0);
+    f.n = 2;  // scrubbing changes the motion
+    f.m = 0;
+    f.Picture1_Click();
+    EXPECT_EQ(f.nm, 0);
+    EXPECT_EQ(f.n, 1);
+    EXPECT_EQ(f.m, 1);
+    EXPECT_EQ(f.mm, 0);
+    f.Picture1_Click();
+    EXPECT_EQ(f.nm, 1);
+}
+
+TEST(Pointer, SpeedModeSetsThePace) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float X, Y, k;
+    } cases[] = {
+        {7, 10, 4900},
+        {0, 18.7f, 0},
+        {14.8f, 0, 0},
+        {-1, 10, -700},
+        {-1, -10, 700},
+        // Formed in double and rounded once: 0.70000005, where float steps give 0.69999999.
+        {0.1f, 0.1f, 0.700000048f},
+        // The bottom-right pixel of the client area.
+        {642 * 14.882801055908203125f / 643, 483 * 29.84375f / 768, 19523.f},
+    };
+    for (const auto& c : cases) {
+        Session s(1000);
+        s.form->Picture1_MouseMove(1, 1, c.X, c.Y);
+        if (c.X > 14) {
+            EXPECT_NEAR(s.form->k, c.k, 1.0f);
+        } else {
+            EXPECT_EQ(s.form->k, c.k) << c.X << " " << c.Y;
+        }
+        EXPECT_EQ(s.form->n, 0);  // speed mode never touches the motion
+        EXPECT_EQ(s.form->yyy, 0.0f);
+    }
+    // Double rounding would give a different float than rounding the exact product once.
+    EXPECT_NE(0.1f * 70.0f * 0.1f, 0.700000048f);
+
+    const struct {
+        float X, Y;
+        const char* what;
+    } errors[] = {
+        {1e30f, 1e30f, "overflow"},
+        {-1e30f, 1e30f, "overflow"},
+        {inf, 1, "overflow"},
+        {inf, 0, "invalid"},
+        {std::nanf(""), 1, "invalid"},
+    };
+    for (const auto& e : errors) {
+        Session s(1000);
+        try {
+            s.form->Picture1_MouseMove(0, 0, e.X, e.Y);
+            ADD_FAILURE() << "no error for " << e.X << " * 70 * " << e.Y;
+        } catch (const ArithmeticError& error) {
+            EXPECT_NE(std::string(error.what()).find(e.what), std::string::npos) << error.what();
+        }
+    }
+    // The largest product that still rounds to a float is accepted.
+    Session s(1000);
+    const float big = std::sqrt(std::numeric_limits<float>::max() / 70.0f);
+    s.form->Picture1_MouseMove(0, 0, big, big);
+    EXPECT_TRUE(std::isfinite(s.form->k));
+}
+
+TEST(Pointer, ScrubModeMotion) {
+    Session s(1000);
+    auto& f = *s.form;
+    f.n = 1;
+    f.Picture1_Click();
+    const struct {
+        float X, Y;
+        std::int16_t n;
+    } moves[] = {
+        {5, 0, 2},     // first motion: yyy still 0, Y >= 0 steps forward
+        {9, 0, 2},     // horizontal counts as downward
+        {9, 3, 2},     // down
+        {2, 2.5f, -2}, // up
+        {2, -1, -2},   // above the drawing area while a button is held
+        {2, -1, 2},
+    };
+    for (const auto& mv : moves) {
+        f.Picture1_MouseMove(1, 0, mv.X, mv.Y);
+        EXPECT_EQ(f.n, mv.n) << "Y " << mv.Y;
+        EXPECT_EQ(f.k, 10000.0f);
+        EXPECT_EQ(f.yyy, mv.Y);
+    }
+    // Leaving scrub mode keeps k and yyy; re-entering compares with the old yyy.
+    f.Picture1_Click();
+    EXPECT_EQ(f.n, 1);
+    EXPECT_EQ(f.k, 10000.0f);
+    f.Picture1_MouseMove(0, 0, 3, 4);
+    EXPECT_EQ(f.k, 840.0f);
+    EXPECT_EQ(f.yyy, -1.0f);
+    f.Picture1_Click();
+    f.Picture1_MouseMove(0, 0, 3, -2);
+    EXPECT_EQ(f.n, -2);
+}
+
+TEST(Pointer, ScrubbingSessions) {
+    const struct {
+        const char* name;
+        Script script;
+        std::vector<int> frames;  // of steps 11..
+    } cases[] = {
+        {"down steps forward, up steps back, a click resumes the run",
+         {{afterStep(10), {Click{}, MouseMove{1, 5}}},
+          {afterStep(11), {MouseMove{1, 3}}},
+          {afterStep(12), {MouseMove{1, 2}}},
+          {afterStep(14), {Click{}}}},
+         {11, 10, 9, 9, 10, 11}},
+        {"a pending '-' comes back on leaving scrub mode",
+         {{afterStep(10), {key('-'), Click{}, MouseMove{1, 1}}}, {afterStep(11), {Click{}}}},
+         {11, 5, 4}},
+        {"two clicks in one pass change nothing",
+         {{afterStep(10), {Click{}, Click{}}}}, {11, 12, 13}},
+        {"click, scrub, click while running backward resumes backward",
+         {{afterStep(9), {key('-')}},
+          {afterStep(10), {Click{}, MouseMove{1, 5}}},
+          {afterStep(11), {Click{}}}},
+         {3, 2, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int steps = 10 + static_cast<int>(c.frames.size());
+        auto session = Session::run(c.script, steps);
+        const auto frames = session->stepFrames();
+        EXPECT_EQ(std::vector<int>(frames.begin() + 10, frames.end()), c.frames);
+    }
+    // Scrub motion sets the pause to 10000, which stays after leaving scrub mode.
+    auto session = Session::run(
+        {{afterStep(1), {Click{}, MouseMove{1, 5}}}, {afterStep(2), {Click{}}}}, 4);
+    EXPECT_EQ(session->window.pauses,
+              (std::vector<std::uint64_t>{1000001, 10001, 10001, 10001}));
+}
+
+TEST(Invariants, HoldUnderRandomInput) {
+    // Every mixture of keys, clicks and motion keeps the state inside its ranges.
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    const Event pool[] = {key('-'), key('+'), key(','), key('/'), key('*'), key('.'),
+                          key(' '), key('x'), Click{}, MouseMove{3, 1}, MouseMove{3, 9}};
+    for (int run = 0; run < 40; ++run) {
+        const int steps = 300;
+        auto session = std::make_unique<Session>(afterStep(steps));
+        for (int pass = 1; pass <= afterStep(steps); ++pass) {
+            std::vector<Event> events;
+            for (std::uint32_t e = next(4); e > 0; --e) {
+                events.push_back(pool[next(std::size(pool))]);
+            }
+            session->window.at(pass, events);
+        }
+        bool started = false;
+        session->window.afterHandlers = [&started](const MainForm& f) {
+            if (f.k == 1000000.0f) started = true;
+            if (!started) return;
+            ASSERT_TRUE(f.n >= -2 && f.n <= 3) << f.n;
+            ASSERT_FALSE(f.m == 1 && f.mm == 1);
+            ASSERT_TRUE(f.n != 0 || (f.m == 0 && f.mm == 0));
+            ASSERT_TRUE(f.l >= -8 && f.l <= 27) << f.l;
+            ASSERT_TRUE(f.cont == 0 || f.cont == 1);
+            ASSERT_TRUE(f.nm == 0 || f.nm == 1);
+            ASSERT_TRUE(f.m == 0 || f.m == 1);
+            ASSERT_TRUE(f.mm == 0 || f.mm == 1);
+        };
+        session->activate();
+        for (int frame : session->stepFrames()) {
+            ASSERT_TRUE(frame >= 0 && frame < kFrameCount);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The activation sequence, the loading passes, the pause and the end of the program.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/pause.hpp"
+#include "session.hpp"
+
+namespace {
+
+TEST(Activation, LoadsShowsFrameZeroAndStartsTheRing) {
+    auto session = Session::run({}, 3);
+    const auto& w = session->window;
+    // Frame 0 is handed over before the first pass and is on screen for all 27
+    // loading passes; each step's frame comes on screen in the pass after its pause.
+    const std::vector<int> loading(27, 0);
+    const auto onScreen = session->indices(w.onScreen);
+    ASSERT_EQ(onScreen.size(), 30u);
+    EXPECT_EQ(std::vector<int>(onScreen.begin(), onScreen.begin() + 27), loading);
+    EXPECT_EQ(std::vector<int>(onScreen.begin() + 27, onScreen.end()), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(session->indices(w.handed), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(w.pauses, (std::vector<std::uint64_t>{1000001, 1000001, 1000001}));
+
+    const MainForm& f = *session->form;
+    EXPECT_EQ(f.n, 1);
+    EXPECT_EQ(f.k, 1000000.0f);
+    EXPECT_EQ(f.cont + f.nm + f.m + f.mm + f.n1 + f.mm1 + f.m1, 0);
+    EXPECT_EQ(f.yyy, 0.0f);
+    for (int i = 0; i < kFrameCount; ++i) {
+        EXPECT_EQ(session->indexOf(f.pic[static_cast<std::size_t>(i)]), i);
+    }
+}
+
+TEST(Activation, FillsTheTableInIndexOrderAroundThePasses) {
+    // While the pass after frame i runs, entries 0..i are filled and the rest are empty.
+    Session session(afterStep(1));
+    std::vector<int> filledAtPass;
+    session.window.afterHandlers = [&filledAtPass](const MainForm& f) {
+        int filled = 0;
+        for (const Picture* p : f.pic) filled += p != nullptr;
+        filledAtPass.push_back(filled);
+    };
+    session.activate();
+    ASSERT_EQ(filledAtPass.size(), 28u);
+    for (int pass = 1; pass <= 27; ++pass) {
+        EXPECT_EQ(filledAtPass[static_cast<std::size_t>(pass - 1)], pass + 1) << "pass " << pass;
+    }
+}
+
+TEST(Activation, LaterActivationStartsNothing) {
+    auto session = Session::run({{loadingPass(3), {Activate{}}}, {afterStep(2), {Activate{}}}}, 4);
+    EXPECT_EQ(session->stepFrames(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(session->window.passes, afterStep(4));
+}
+
+struct LoadingCase {
+    const char* name;
+    std::vector<Event> events;  // delivered in a loading pass
+    std::vector<int> frames;    // of the first loop steps
+};
+
+TEST(Activation, InputWhileLoading) {
+    const std::vector<LoadingCase> cases = {
+        {"space starts the loop in swing mode", {key(' ')}, {19, 20, 21}},
+        {"'-' leaves no trace", {key('-')}, {1, 2, 3}},
+        {"'/' leaves no trace", {key('/')}, {1, 2, 3}},
+        {"'+' leaves no trace", {key('+')}, {1, 2, 3}},
+        {"motion in speed mode leaves no trace", {MouseMove{1, 1}}, {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int pass : {1, 14, 27}) {
+            auto session = Session::run({{loadingPass(pass), c.events}}, 3);
+            EXPECT_EQ(session->stepFrames(), c.frames) << "pass " << pass;
+            EXPECT_EQ(session->window.pauses.front(), 1000001u);
+        }
+    }
+}
+
+TEST(Activation, ClickWhileLoadingThenClickAfterwardsStops) {
+    auto session =
+        Session::run({{loadingPass(10), {Click{}, MouseMove{3, 4}}}, {afterStep(1), {Click{}}}}, 4);
+    // The second click gives back what loading time held: n = 0, stopped.
+    EXPECT_EQ(session->stepFrames(), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(session->form->yyy, 4.0f);  // motion in scrub mode during loading persists
+    EXPECT_EQ(session->form->nm, 0);
+}
+
+TEST(Ending, EndRequestsStopAtOnce) {
+    struct Case {
+        const char* name;
+        int pass;
+        std::vector<Event> events;
+        int handed;  // pictures handed to the screen before the end
+    };
+    const std::vector<Case> cases = {
+        {"ESC while loading", loadingPass(4), {kEsc}, 1},
+        {"double-click while loading", loadingPass(27), {Click{}, DblClick{}}, 1},
+        {"ESC in a pause", afterStep(3), {kEsc}, 4},
+        {"double-click in a pause", afterStep(5), {DblClick{}}, 6},
+        {"double-click in scrub mode", afterStep(2), {Click{}, MouseMove{1, 2}, DblClick{}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = Session::run({{c.pass, c.events}}, 40);
+        EXPECT_TRUE(session->window.ended);
+        EXPECT_EQ(session->window.passes, c.pass);
+        EXPECT_EQ(static_cast<int>(session->window.handed.size()), c.handed);
+    }
+}
+
+TEST(Ending, EscDropsTheEventsBehindIt) {
+    auto session = Session::run(
+        {{afterStep(2), {key(' '), kEsc, Click{}, key('-'), DblClick{}}}}, 10);
+    const MainForm& f = *session->form;
+    EXPECT_TRUE(session->window.ended);
+    EXPECT_EQ(f.cont, 1);  // handled before the ESC
+    EXPECT_EQ(f.nm, 0);    // the click behind it never ran
+    EXPECT_EQ(f.n, 1);
+    EXPECT_EQ(session->stepFrames(), (std::vector<int>{1, 2}));
+}
+
+TEST(Pause, IdleStepCounts) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float k;
+        std::uint64_t steps;
+    } cases[] = {
+        {0.0f, 1},         {0.5f, 1},         {2.5f, 3},
+        {-0.5f, 0},        {-1000.0f, 0},     {10000.0f, 10001},
+        {9999.0f, 10000},  {1000000.0f, 1000001},
+        {-0.0f, 1},        {std::nanf(""), 0}, {inf, std::numeric_limits<std::uint64_t>::max()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(idleStepsFor(c.k), c.steps) << "k = " << c.k;
+    }
+}
+
+TEST(Pause, EachPauseEndsInOnePassWhateverK) {
+    // Negative k (pointer left of the drawing area) gives no idle step, still one pass.
+    auto session = Session::run({{afterStep(1), {MouseMove{-1.0f, 10.0f}}},
+                                 {afterStep(2), {MouseMove{0.0f, 10.0f}}},
+                                 {afterStep(3), {MouseMove{7.0f, 10.0f}}}},
+                                4);
+    EXPECT_EQ(session->window.pauses, (std::vector<std::uint64_t>{1000001, 0, 1, 4901}));
+    EXPECT_EQ(session->window.passes, afterStep(4));
+    EXPECT_EQ(session->stepFrames(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(Pause, SleepFollowsTheIdleStepCount) {
+    using Clock = std::chrono::steady_clock;
+    for (std::uint64_t steps : {0u, 999u, 20000u}) {
+        const auto start = Clock::now();
+        sleepIdleSteps(steps);
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+        EXPECT_GE(took.count(), static_cast<long long>(steps));
+        EXPECT_LT(took.count(), static_cast<long long>(steps) + 5000);  // generous: shared CI cores
+    }
+}
+
+}  // namespace

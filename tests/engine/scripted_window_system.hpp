@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <variant>
+#include <vector>
+
+#include "engine/main_form.hpp"
+#include "engine/window_system.hpp"
+
+struct KeyPress {
+    std::int16_t code;
+};
+struct Click {};
+struct DblClick {};
+struct MouseMove {
+    float X;
+    float Y;
+    std::int16_t button = 0;
+    std::int16_t shift = 0;
+};
+struct Activate {};  // the window system reporting another activation
+
+using Event = std::variant<KeyPress, Click, DblClick, MouseMove, Activate>;
+
+// Thrown by endProgram: the program has ended.
+struct ProgramEnded {};
+// Thrown when the script has run all the passes it was given.
+struct ScriptFinished {};
+
+// Pass numbers count every event-pump pass from 1: passes 1 to 27 are made
+// while the frames load, pass 27 + s ends the pause after loop step s.
+inline int loadingPass(int i) { return i; }
+inline int afterStep(int s) { return 27 + s; }
+
+// A window system without a window: delivers prepared events in given passes,
+// records what the screen would show, counts idle steps without sleeping.
+class ScriptedWindowSystem : public WindowSystem {
+public:
+    explicit ScriptedWindowSystem(int lastPass) : lastPass_(lastPass) {}
+
+    // Events delivered, in this order, in pass number `pass`.
+    void at(int pass, std::vector<Event> events) {
+        auto& batch = script_[pass];
+        batch.insert(batch.end(), events.begin(), events.end());
+    }
+
+    // Called after the handlers of every pass, while the loop is between steps.
+    std::function<void(const MainForm&)> afterHandlers;
+
+    void pumpEvents(MainForm& form) override {
+        ++passes;
+        if (auto it = script_.find(passes); it != script_.end()) {
+            for (const Event& event : it->second) {
+                deliver(form, event);
+            }
+        }
+        if (afterHandlers) {
+            afterHandlers(form);
+        }
+        onScreen.push_back(current_);
+        if (passes >= lastPass_) {
+            throw ScriptFinished{};
+        }
+    }
+
+    void setPicture(const Picture* picture) override {
+        current_ = picture;
+        handed.push_back(picture);
+    }
+
+    [[noreturn]] void endProgram() override {
+        ended = true;
+        throw ProgramEnded{};
+    }
+
+    void pause(std::uint64_t idleSteps) override { pauses.push_back(idleSteps); }
+
+    int passes = 0;
+    bool ended = false;
+    std::vector<const Picture*> handed;     // every picture handed to the drawing area
+    std::vector<const Picture*> onScreen;   // the picture on screen after each completed pass
+    std::vector<std::uint64_t> pauses;      // idle steps of every pause
+
+private:
+    static void deliver(MainForm& form, const Event& event) {
+        std::visit(
+            [&form](const auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<E, KeyPress>) {
+                    form.Picture1_KeyPress(e.code);
+                } else if constexpr (std::is_same_v<E, Click>) {
+                    form.Picture1_Click();
+                } else if constexpr (std::is_same_v<E, DblClick>) {
+                    form.Picture1_DblClick();
+                } else if constexpr (std::is_same_v<E, MouseMove>) {
+                    form.Picture1_MouseMove(e.button, e.shift, e.X, e.Y);
+                } else {
+                    form.Form_Activate();
+                }
+            },
+            event);
+    }
+
+    int lastPass_;
+    std::map<int, std::vector<Event>> script_;
+    const Picture* current_ = nullptr;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "frames/picture.hpp"
+#include "scripted_window_system.hpp"
+
+inline KeyPress key(char c) { return KeyPress{static_cast<std::int16_t>(c)}; }
+inline constexpr KeyPress kEsc{27};
+
+// Input for one pass: (pass number, events in order of arrival).
+using Script = std::vector<std::pair<int, std::vector<Event>>>;
+
+// A form with 28 distinct stand-in frames on the scripted window system,
+// run from its first activation until the script or the program ends.
+class Session {
+public:
+    explicit Session(int lastPass) : window(lastPass) {
+        FrameHolders holders{};
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            holders[i] = &frames_[i];
+        }
+        form = std::make_unique<MainForm>(window, holders);
+    }
+
+    // Runs `steps` loop steps (each with the pass that ends its pause) unless the program ends first.
+    static std::unique_ptr<Session> run(const Script& script, int steps) {
+        auto session = std::make_unique<Session>(afterStep(steps));
+        for (const auto& [pass, events] : script) {
+            session->window.at(pass, events);
+        }
+        session->activate();
+        return session;
+    }
+
+    void activate() {
+        try {
+            form->Form_Activate();
+        } catch (const ScriptFinished&) {
+        } catch (const ProgramEnded&) {
+        }
+    }
+
+    // Frame index of a picture handed to the screen, -1 for none.
+    int indexOf(const Picture* picture) const {
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            if (picture == &frames_[i]) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    std::vector<int> indices(const std::vector<const Picture*>& pictures) const {
+        std::vector<int> out;
+        for (const Picture* p : pictures) {
+            out.push_back(indexOf(p));
+        }
+        return out;
+    }
+
+    // Frames handed to the screen by the loop steps, loading's frame 0 left out.
+    std::vector<int> stepFrames() const {
+        auto all = indices(window.handed);
+        return {all.begin() + (all.empty() ? 0 : 1), all.end()};
+    }
+
+    ScriptedWindowSystem window;
+    std::unique_ptr<MainForm> form;
+
+private:
+    std::array<Picture, kFrameCount> frames_{};
+};
