@@ -4,6 +4,10 @@
 #include <limits>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 std::uint64_t idleStepsFor(float k) {
     if (!(k >= 0.0f)) {
         return 0;
@@ -22,6 +26,12 @@ void sleepIdleSteps(std::uint64_t idleSteps) {
     // this far before the deadline and spin the rest.
     constexpr auto kSpin = std::chrono::microseconds(100);
 
+#ifdef __linux__
+    // The default timer slack lets a sleep end 50 us late, which alone is 5 % of
+    // a 1 ms pause; ask for wake-ups as exact as the kernel gives.
+    static const bool slackSet = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)slackSet;
+#endif
     const auto start = Clock::now();
     const auto maxSteps = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::duration::max() / 2).count() /
