@@ -1,0 +1,45 @@
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "engine/main_form.hpp"
+#include "frames/embedded_window_description.hpp"
+#include "frames/jpeg_decoder.hpp"
+#include "ui/sdl_window_system.hpp"
+#include "ui/window_description.hpp"
+
+namespace {
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "player: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main() {
+    try {
+        std::string error;
+        const auto description = readWindowDescription(embeddedWindowDescription(), error);
+        if (!description) {
+            return fail("window description: " + error);
+        }
+        const auto frames = decodeFrames(description->frames, error);
+        if (!frames) {
+            return fail(error);
+        }
+        auto window = SdlWindowSystem::create(*description, *frames, error);
+        if (!window) {
+            return fail(error);
+        }
+        FrameHolders holders{};
+        for (std::size_t i = 0; i < holders.size(); ++i) {
+            holders[i] = &(*frames)[i];
+        }
+        MainForm form(*window, holders);
+        window->run(form);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}

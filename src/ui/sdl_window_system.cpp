@@ -1,0 +1,237 @@
+#include "ui/sdl_window_system.hpp"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/pause.hpp"
+#include "frames/picture.hpp"
+#include "ui/window_description.hpp"
+
+namespace {
+
+// 15 units of 1/1440 inch make one pixel at 96 pixels per inch.
+constexpr int kUnitsPerPixel = 15;
+
+// The light grey of an empty drawing area, seen in the strips beside the frame.
+constexpr Uint8 kBackground = 0xF0;
+
+std::int16_t buttonState(Uint32 mask) {
+    int state = 0;
+    if (mask & SDL_BUTTON_LMASK) state |= 1;
+    if (mask & SDL_BUTTON_RMASK) state |= 2;
+    if (mask & SDL_BUTTON_MMASK) state |= 4;
+    return static_cast<std::int16_t>(state);
+}
+
+std::int16_t shiftState() {
+    const SDL_Keymod mod = SDL_GetModState();
+    int state = 0;
+    if (mod & KMOD_SHIFT) state |= 1;
+    if (mod & KMOD_CTRL) state |= 2;
+    if (mod & KMOD_ALT) state |= 4;
+    return static_cast<std::int16_t>(state);
+}
+
+// Hands each character of UTF-8 text to the key handler as 16-bit code units,
+// one call per character in order.
+void typeText(MainForm& form, const char* text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    while (*s != 0) {
+        std::uint32_t cp = 0;
+        int extra = 0;
+        if (*s < 0x80) {
+            cp = *s;
+        } else if ((*s & 0xE0) == 0xC0) {
+            cp = *s & 0x1F;
+            extra = 1;
+        } else if ((*s & 0xF0) == 0xE0) {
+            cp = *s & 0x0F;
+            extra = 2;
+        } else if ((*s & 0xF8) == 0xF0) {
+            cp = *s & 0x07;
+            extra = 3;
+        } else {
+            ++s;  // a stray continuation byte: skip it
+            continue;
+        }
+        ++s;
+        for (; extra > 0 && (*s & 0xC0) == 0x80; --extra, ++s) {
+            cp = (cp << 6) | (*s & 0x3F);
+        }
+        if (extra > 0) {
+            continue;  // truncated sequence
+        }
+        if (cp < 0x10000) {
+            form.Picture1_KeyPress(static_cast<std::int16_t>(cp));
+        } else {
+            cp -= 0x10000;
+            form.Picture1_KeyPress(static_cast<std::int16_t>(0xD800 + (cp >> 10)));
+            form.Picture1_KeyPress(static_cast<std::int16_t>(0xDC00 + (cp & 0x3FF)));
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
+    const WindowDescription& description, const std::array<Picture, kFrameCount>& frames,
+    std::string& error) {
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a display: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindowSystem> self(new SdlWindowSystem());
+    self->areaWidth_ = description.drawingArea.width / kUnitsPerPixel;
+    self->areaHeight_ = description.drawingArea.height / kUnitsPerPixel;
+    self->scaleWidth_ = description.scaleWidth;
+    self->scaleHeight_ = description.scaleHeight;
+
+    self->window_ = SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                     SDL_WINDOWPOS_UNDEFINED,
+                                     description.clientWidth / kUnitsPerPixel,
+                                     description.clientHeight / kUnitsPerPixel, SDL_WINDOW_HIDDEN);
+    if (self->window_ == nullptr) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_Surface* screen = SDL_GetWindowSurface(self->window_);
+    if (screen == nullptr) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Every frame is converted once to the screen's pixel format, so a repaint
+    // is a plain copy.
+    self->frameBase_ = frames.data();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Picture& p = frames[i];
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(p.rgb.data()), p.width, p.height, 24, p.width * 3,
+            SDL_PIXELFORMAT_RGB24);
+        if (view != nullptr) {
+            self->surfaces_[i] = SDL_ConvertSurface(view, screen->format, 0);
+            SDL_FreeSurface(view);
+        }
+        if (self->surfaces_[i] == nullptr) {
+            error = "cannot prepare frame " + std::to_string(i) + ": " + SDL_GetError();
+            return nullptr;
+        }
+    }
+    return self;
+}
+
+SdlWindowSystem::~SdlWindowSystem() {
+    for (SDL_Surface* s : surfaces_) {
+        SDL_FreeSurface(s);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    SDL_Quit();
+}
+
+void SdlWindowSystem::run(MainForm& form) {
+    SDL_StartTextInput();
+    SDL_ShowWindow(window_);
+    for (;;) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) != 0) {
+            dispatch(form, event);
+        }
+        pumpEvents(form);
+    }
+}
+
+void SdlWindowSystem::pumpEvents(MainForm& form) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        dispatch(form, event);
+    }
+    repaintIfNeeded();
+}
+
+void SdlWindowSystem::dispatch(MainForm& form, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            endProgram();
+        case SDL_TEXTINPUT:
+            typeText(form, event.text.text);
+            break;
+        case SDL_KEYDOWN:
+            // ESC types no text; it is the one key passed on as a code of its own.
+            if (event.key.keysym.sym == SDLK_ESCAPE) {
+                form.Picture1_KeyPress(27);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks >= 2) {
+                form.Picture1_DblClick();
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks == 1) {
+                form.Picture1_Click();
+            }
+            break;
+        case SDL_MOUSEMOTION: {
+            // The drawing area starts at the client area's top-left pixel.
+            const auto X = static_cast<float>(event.motion.x * scaleWidth_ / areaWidth_);
+            const auto Y = static_cast<float>(event.motion.y * scaleHeight_ / areaHeight_);
+            form.Picture1_MouseMove(buttonState(event.motion.state), shiftState(), X, Y);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    endProgram();
+                case SDL_WINDOWEVENT_EXPOSED:
+                    exposed_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (!focusTaken_) {
+                        // The drawing area takes the keyboard focus when the window is shown.
+                        focusTaken_ = true;
+                        SDL_RaiseWindow(window_);
+                        SDL_SetWindowInputFocus(window_);
+                    }
+                    exposed_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    form.Form_Activate();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlWindowSystem::repaintIfNeeded() {
+    if (!exposed_ && painted_ == picture_) {
+        return;
+    }
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (screen == nullptr) {
+        return;  // nothing to paint into now; the next expose brings it back
+    }
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, kBackground, kBackground, kBackground));
+    if (picture_ != nullptr) {
+        SDL_BlitSurface(surfaces_[static_cast<std::size_t>(picture_ - frameBase_)], nullptr, screen,
+                        nullptr);
+    }
+    SDL_UpdateWindowSurface(window_);
+    painted_ = picture_;
+    exposed_ = false;
+}
+
+void SdlWindowSystem::setPicture(const Picture* picture) { picture_ = picture; }
+
+void SdlWindowSystem::endProgram() {
+    SDL_Quit();
+    std::exit(0);
+}
+
+void SdlWindowSystem::pause(std::uint64_t idleSteps) { sleepIdleSteps(idleSteps); }
