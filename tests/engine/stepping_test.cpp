@@ -36,6 +36,11 @@ void checkSequences(const std::vector<SequenceCase>& cases) {
 
 const Event kSpace = key(' ');
 
+Script concat(Script first, const Script& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
 TEST(CycleMode, Sequences) {
     std::vector<int> ring = range(1, 27);
     ring.insert(ring.end(), {0, 1, 2});
@@ -68,11 +73,7 @@ TEST(CycleMode, Sequences) {
 TEST(SwingMode, Sequences) {
     // A space typed while the frames load makes the first step a swing step.
     const Script swing = {{loadingPass(5), {kSpace}}};
-    auto with = [&swing](Script more) {
-        Script s = swing;
-        s.insert(s.end(), more.begin(), more.end());
-        return s;
-    };
+    auto with = [&swing](const Script& more) { return concat(swing, more); };
     checkSequences({
         {"a full period from the start",
          swing,
@@ -101,11 +102,7 @@ TEST(SwingMode, Sequences) {
 
 TEST(ModeSwitch, Sequences) {
     const Script swing = {{loadingPass(1), {kSpace}}};
-    auto with = [&swing](Script more) {
-        Script s = swing;
-        s.insert(s.end(), more.begin(), more.end());
-        return s;
-    };
+    auto with = [&swing](const Script& more) { return concat(swing, more); };
     checkSequences({
         {"swing, stopped on position 4, holds",
          {{afterStep(3), {key('*')}}, {afterStep(4), {kSpace}}}, 4, {4, 22, 22, 22}},
