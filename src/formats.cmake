@@ -1,0 +1,41 @@
+# Reading the window description and decoding the frames.
+add_library(formats STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/ui/window_description.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/frames/frame_store.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/frames/jpeg_decoder.cpp
+)
+target_include_directories(formats PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(formats PUBLIC PkgConfig::TURBOJPEG)
+
+# The window description the program carries: the frames are rendered and the stream is laid
+# out at build time, again only when the renderer or the writer changes.
+set(window_description_dir ${CMAKE_CURRENT_BINARY_DIR}/window_description)
+set(rendered_frames)
+foreach(i RANGE 27)
+    string(REGEX REPLACE "^([0-9])$" "0\\1" number ${i})
+    list(APPEND rendered_frames ${window_description_dir}/frames/frame${number}.ppm)
+endforeach()
+
+add_custom_command(
+    OUTPUT ${rendered_frames}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${window_description_dir}/frames
+    COMMAND frame_renderer ${window_description_dir}/frames
+    DEPENDS frame_renderer
+    COMMENT "Rendering the 28 frames"
+    VERBATIM
+)
+add_custom_command(
+    OUTPUT ${window_description_dir}/embedded_window_description.cpp
+    COMMAND window_description_writer ${window_description_dir}/frames
+            ${window_description_dir}/embedded_window_description.cpp
+            ${window_description_dir}/window_description.bin
+    DEPENDS window_description_writer ${rendered_frames}
+    BYPRODUCTS ${window_description_dir}/window_description.bin
+    COMMENT "Writing the window description"
+    VERBATIM
+)
+
+add_library(window_description_data STATIC
+    ${window_description_dir}/embedded_window_description.cpp
+)
+target_include_directories(window_description_data PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,0 +1,73 @@
+#include "frames/jpeg_decoder.hpp"
+
+#include <memory>
+
+#include <turbojpeg.h>
+
+namespace {
+
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 480;
+// Far beyond any frame; keeps a corrupt header from asking for gigabytes.
+constexpr long long kMaxPixels = 8192LL * 8192LL;
+
+struct DecompressorDeleter {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using Decompressor = std::unique_ptr<void, DecompressorDeleter>;
+
+}  // namespace
+
+std::optional<Picture> decodeJpeg(std::span<const std::uint8_t> jpeg, std::string& error) {
+    if (jpeg.empty()) {
+        error = "JPEG data are empty";
+        return std::nullopt;
+    }
+    const Decompressor handle(tjInitDecompress());
+    if (!handle) {
+        error = std::string("cannot start the JPEG decoder: ") + tjGetErrorStr2(nullptr);
+        return std::nullopt;
+    }
+    const auto size = static_cast<unsigned long>(jpeg.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle.get(), jpeg.data(), size, &width, &height, &subsampling,
+                            &colorspace) != 0) {
+        error = tjGetErrorStr2(handle.get());
+        return std::nullopt;
+    }
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) {
+        error = "picture size " + std::to_string(width) + " x " + std::to_string(height) +
+                " is out of range";
+        return std::nullopt;
+    }
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    if (tjDecompress2(handle.get(), jpeg.data(), size, picture.rgb.data(), width, width * 3, height,
+                      TJPF_RGB, TJFLAG_STOPONWARNING) != 0) {
+        error = tjGetErrorStr2(handle.get());
+        return std::nullopt;
+    }
+    return picture;
+}
+
+std::optional<std::array<Picture, kHolderCount>> decodeFrames(const FrameJpegs& jpegs,
+                                                              std::string& error) {
+    std::array<Picture, kHolderCount> pictures;
+    for (std::size_t i = 0; i < kHolderCount; ++i) {
+        std::string message;
+        auto picture = decodeJpeg(jpegs[i], message);
+        if (!picture) {
+            error = "frame " + std::to_string(i) + ": " + message;
+            return std::nullopt;
+        }
+        if (picture->width != kFrameWidth || picture->height != kFrameHeight) {
+            error = "frame " + std::to_string(i) + ": expected 640 x 480 pixels, found " +
+                    std::to_string(picture->width) + " x " + std::to_string(picture->height);
+            return std::nullopt;
+        }
+        pictures[i] = std::move(*picture);
+    }
+    return pictures;
+}

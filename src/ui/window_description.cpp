@@ -1,0 +1,174 @@
+#include "ui/window_description.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "frames/byte_cursor.hpp"
+#include "frames/frame_store.hpp"
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kSignature{0xFF, 0xCC, 0x31, 0x00};
+constexpr std::uint8_t kControlCount = 29;
+constexpr std::size_t kIdentifierBytes = 3 * 16;
+constexpr std::size_t kZeroBytes = 36;
+
+constexpr std::uint8_t kWindowControl = 0;
+constexpr std::uint8_t kWindowKind = 13;
+constexpr std::uint8_t kDrawingAreaControl = 1;
+constexpr std::uint8_t kDrawingAreaKind = 0;
+
+constexpr std::uint8_t kLinkChildrenFollow = 1;
+constexpr std::uint8_t kLinkListEnds = 2;
+constexpr std::uint8_t kLinkDescriptionEnds = 4;
+
+constexpr std::array<PropertyRule, 13> kWindowRules{{
+    {1, true},  // caption
+    {25, false},
+    {67, false},
+    {34, false},
+    {35, false},
+    {36, false},
+    {38, false},
+    {39, false},
+    {40, false},
+    {50, false},
+    {53, true},  // client area
+    {62, false},
+    {70, false},
+}};
+
+constexpr std::array<PropertyRule, 5> kDrawingAreaRules{{
+    {5, true},  // rectangle
+    {18, false},
+    {26, true},  // coordinate scale
+    {67, false},
+    {50, false},
+}};
+
+// The window's and the drawing area's blocks carry fixed names.
+bool requireName(ByteCursor& cursor, const BlockHead& head, std::string_view name) {
+    if (head.name == name) return true;
+    return cursor.fail("expected the name " + std::string(name), head.start + 7);
+}
+
+// A text value: 2-byte length T, T bytes, then a 0 byte that T does not count.
+bool readText(ByteCursor& cursor, std::string& text, std::string_view what) {
+    std::uint16_t length = 0;
+    std::span<const std::uint8_t> chars;
+    if (!cursor.u16(length, std::string(what) + " length") || !cursor.bytes(length, chars, what)) {
+        return false;
+    }
+    text.assign(chars.begin(), chars.end());
+    return cursor.expectU8(0, "0 byte after the " + std::string(what));
+}
+
+bool readHeader(ByteCursor& cursor, std::uint32_t& bodyLength) {
+    cursor.setContext("header");
+    std::span<const std::uint8_t> signature;
+    if (!cursor.bytes(kSignature.size(), signature, "signature")) return false;
+    if (!std::equal(signature.begin(), signature.end(), kSignature.begin())) {
+        return cursor.fail("expected the signature FF CC 31 00", 0);
+    }
+    return cursor.expectU8(kControlCount, "number of controls") &&
+           cursor.skip(kIdentifierBytes, "identifiers") && cursor.skip(kZeroBytes, "zero bytes") &&
+           cursor.u32(bodyLength, "body length");
+}
+
+bool readWindowBlock(ByteCursor& cursor, WindowDescription& out) {
+    const auto head = readBlockHead(cursor, "window's block", kWindowControl, kWindowKind);
+    if (!head || !requireName(cursor, *head, "MainForm")) return false;
+    std::string unused;
+    return readProperties(cursor, *head, kWindowRules, [&](std::uint8_t code) {
+        switch (code) {
+            case 1:
+                return readText(cursor, out.caption, "caption");
+            case 25:
+                return cursor.skip(2, "value of property 25");
+            case 35:
+                return cursor.skip(4, "value of property 35");
+            case 36:
+                return readText(cursor, unused, "text of property 36");
+            case 53: {
+                std::int32_t left = 0, top = 0;
+                return cursor.i32(left, "client area left") && cursor.i32(top, "client area top") &&
+                       cursor.i32(out.clientWidth, "client area width") &&
+                       cursor.i32(out.clientHeight, "client area height");
+            }
+            default:
+                return cursor.skip(1, "value of property " + std::to_string(code));
+        }
+    });
+}
+
+bool readDrawingAreaBlock(ByteCursor& cursor, WindowDescription& out) {
+    const auto head =
+        readBlockHead(cursor, "drawing area's block", kDrawingAreaControl, kDrawingAreaKind);
+    if (!head || !requireName(cursor, *head, "Picture1")) return false;
+    auto& area = out.drawingArea;
+    return readProperties(cursor, *head, kDrawingAreaRules, [&](std::uint8_t code) {
+        switch (code) {
+            case 5:
+                return cursor.i16(area.left, "rectangle left") &&
+                       cursor.i16(area.top, "rectangle top") &&
+                       cursor.i16(area.width, "rectangle width") &&
+                       cursor.i16(area.height, "rectangle height");
+            case 18:
+                return cursor.skip(2, "value of property 18");
+            case 26: {
+                // 0 says that the four numbers that follow define the scale.
+                const std::size_t at = cursor.offset();
+                std::int16_t mode = -1;
+                if (!cursor.i16(mode, "scale mode")) return false;
+                if (mode != 0) {
+                    return cursor.fail("expected scale mode 0, found " + std::to_string(mode), at);
+                }
+                return cursor.f32(out.scaleLeft, "scale left") &&
+                       cursor.f32(out.scaleTop, "scale top") &&
+                       cursor.f32(out.scaleWidth, "scale width") &&
+                       cursor.f32(out.scaleHeight, "scale height");
+            }
+            default:
+                return cursor.skip(1, "value of property " + std::to_string(code));
+        }
+    });
+}
+
+}  // namespace
+
+std::optional<WindowDescription> readWindowDescription(std::span<const std::uint8_t> bytes,
+                                                       std::string& error) {
+    error.clear();
+    ByteCursor cursor(bytes, error);
+    WindowDescription out{};
+    std::uint32_t bodyLength = 0;
+    if (!readHeader(cursor, bodyLength)) return std::nullopt;
+    const std::size_t bodyStart = cursor.offset() - 4;  // the body length counts itself
+
+    if (!readWindowBlock(cursor, out) ||
+        !readLinkCode(cursor, kLinkChildrenFollow, "after block MainForm") ||
+        !readDrawingAreaBlock(cursor, out) ||
+        !readLinkCode(cursor, kLinkChildrenFollow, "after block Picture1")) {
+        return std::nullopt;
+    }
+    auto frames = readFrameStore(cursor);
+    if (!frames) return std::nullopt;
+    out.frames = *frames;
+    if (!readLinkCode(cursor, kLinkListEnds, "end of the body") ||
+        !readLinkCode(cursor, kLinkDescriptionEnds, "end of the body")) {
+        return std::nullopt;
+    }
+
+    if (cursor.offset() - bodyStart != bodyLength) {
+        cursor.setContext("header");
+        cursor.fail("body length " + std::to_string(bodyLength) + " disagrees with the body, " +
+                        std::to_string(cursor.offset() - bodyStart) + " bytes",
+                    bodyStart);
+        return std::nullopt;
+    }
+    if (cursor.remaining() != 0) {
+        cursor.fail("unexpected bytes after link code 4", cursor.offset());
+        return std::nullopt;
+    }
+    return out;
+}

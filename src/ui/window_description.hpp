@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+// What the program takes from the window description to make its window.
+struct WindowDescription {
+    std::string caption;        // the window's caption (code 1), 8-bit characters
+    std::int32_t clientWidth;   // client area width, 1/1440 inch (code 53)
+    std::int32_t clientHeight;  // client area height, 1/1440 inch (code 53)
+    struct {
+        std::int16_t left, top, width, height;  // 1/1440 inch, in the client area (code 5)
+    } drawingArea;
+    // The drawing area's coordinate scale (code 26): the values at the inner area's left and
+    // top edges and its extents across and down.
+    float scaleLeft, scaleTop, scaleWidth, scaleHeight;
+    // JPEG files as views into the stream read; index i is the picture of holder Image(i + 1).
+    std::array<std::span<const std::uint8_t>, 28> frames;
+};
+
+// Reads a whole window description: header, the window's and the drawing area's blocks, the
+// frame store and the closing link codes, with nothing after them. The frames view `bytes`,
+// which must outlive the result. On bytes that depart from the layout: nullopt, and `error`
+// holds one line naming the block (or the header) and the offset.
+std::optional<WindowDescription> readWindowDescription(std::span<const std::uint8_t> bytes,
+                                                       std::string& error);
