@@ -91,8 +91,9 @@ public:
 private:
     bool need(std::size_t count, std::string_view what) {
         if (count <= limit_ - pos_) return true;
+        const char* unit = count == 1 ? " byte" : " bytes";
         return fail(
-            std::string(what) + " (" + std::to_string(count) + " bytes) runs past " + limitName_,
+            std::string(what) + " (" + std::to_string(count) + unit + ") runs past " + limitName_,
             pos_);
     }
 
