@@ -63,6 +63,8 @@ public:
         return true;
     }
 
+    // Each reads a number of its width into `out` and moves past it; false if cut off. `what`
+    // names the field in the message.
     bool u8(std::uint8_t& out, std::string_view what) { return read(out, what); }
     bool u16(std::uint16_t& out, std::string_view what) { return read(out, what); }
     bool i16(std::int16_t& out, std::string_view what) { return read(out, what); }

@@ -8,17 +8,18 @@
 
 // What the program takes from the window description to make its window.
 struct WindowDescription {
-    std::string caption;        // the window's caption (code 1), 8-bit characters
-    std::int32_t clientWidth;   // client area width, 1/1440 inch (code 53)
-    std::int32_t clientHeight;  // client area height, 1/1440 inch (code 53)
+    std::string caption;            // the window's caption (code 1), 8-bit characters
+    std::int32_t clientWidth = 0;   // client area width, 1/1440 inch (code 53)
+    std::int32_t clientHeight = 0;  // client area height, 1/1440 inch (code 53)
     struct {
-        std::int16_t left, top, width, height;  // 1/1440 inch, in the client area (code 5)
+        // 1/1440 inch, in the client area (code 5)
+        std::int16_t left = 0, top = 0, width = 0, height = 0;
     } drawingArea;
     // The drawing area's coordinate scale (code 26): the values at the inner area's left and
     // top edges and its extents across and down.
-    float scaleLeft, scaleTop, scaleWidth, scaleHeight;
+    float scaleLeft = 0, scaleTop = 0, scaleWidth = 0, scaleHeight = 0;
     // JPEG files as views into the stream read; index i is the picture of holder Image(i + 1).
-    std::array<std::span<const std::uint8_t>, 28> frames;
+    std::array<std::span<const std::uint8_t>, 28> frames{};
 };
 
 // Reads a whole window description: header, the window's and the drawing area's blocks, the
