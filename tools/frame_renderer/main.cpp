@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string outDir = argv[1];
+    // Checked before the long render, so a typo costs no time.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(outDir, ec)) {
+        std::fprintf(stderr, "frame_renderer: %s is not a directory\n", outDir.c_str());
+        return 1;
+    }
 
     std::vector<std::optional<LifterShot>> shots(kFrameCount);
     std::vector<Image> frames(kFrameCount);

@@ -16,137 +16,138 @@ struct Finish {
 
 constexpr std::array<Finish, kMaterialCount> kFinishes = {{
     {{0.60, 0.61, 0.64}, 0.55, 48.0},  // steel
-    {{0.42, 0.45, 0.14}, 0.25, 24.0},  // olive-green sleeve
+    {{0.38, 0.46, 0.12}, 0.25, 24.0},  // olive-green sleeve
     {{0.86, 0.70, 0.47}, 0.18, 16.0},  // tan body and disc
     {{0.85, 0.09, 0.06}, 0.10, 12.0},  // section faces
     {{0.03, 0.03, 0.03}, 0.05, 8.0},   // slots
 }};
 
+// How far the model is taken apart in a frame.
+constexpr unsigned kCutCam = 1;      // outer half of the near lobe off
+constexpr unsigned kCutTop = 2;      // near quarter of the disc and the sleeve's top off
+constexpr unsigned kCutSleeve = 4;   // near quarter of the sleeve off down its length
+constexpr unsigned kCutBody = 8;     // near quarter of the inner body off as well
+constexpr unsigned kNoCamshaft = 16;
+constexpr unsigned kNoSleeve = 32;
+constexpr unsigned kOpen = kCutCam | kCutTop | kCutSleeve | kCutBody;
+
 struct ShotSetup {
-    double azimuthDeg;    // camera direction about the lifter axis; 0 looks from +z
-    double elevationDeg;  // above (+) or below (-) the plane of the lifter top
+    double azimuthDeg;    // camera direction about the lifter axis; 0 looks from +z, 90 from +x
+    double elevationDeg;  // above (+) or below (-) the lifter top's plane
     double distance;      // from the target, lifter radii
     Vec3 target;
-    Vec3 upHint;          // world direction that should point up on screen
+    double rollDeg;       // turn of the picture about the view axis, counter-clockwise
     double fovDeg;        // vertical field of view
     double camTurnDeg;    // direction of the cam noses in the xy plane, from +x
-    double slotTurnDeg;   // turn of the lifter (and its slots) about its axis
-    bool cutCamshaft;     // near lobe cut off
-    bool cutLifterTop;    // near half of the lifter's top cut away
-    bool cutSleeve;       // sleeve opened down its length
-    bool showCamshaft;
-    bool showSleeve;
+    double slotTurnDeg;   // turn of the lifter (and so its slots) about its axis
+    unsigned look;        // kCut... and kNo... flags
 };
 
-constexpr Vec3 kWorldUp{0, 1, 0};
-
-ShotSetup setupFor(int frame) {
-    ShotSetup s{20, 18, 7.0, {0, -0.35, 0}, kWorldUp, 36, 115, 0, false, false, false, true, true};
-    switch (frame) {
-        case 0:
-            break;
-        case 1:
-            s.cutCamshaft = s.cutLifterTop = true;
-            break;
-        case 2:
-            s.cutCamshaft = s.cutLifterTop = s.cutSleeve = true;
-            break;
-        default: {
-            s.cutCamshaft = s.cutLifterTop = s.cutSleeve = true;
-            constexpr std::array<double, 4> kAzimuth = {40, 58, 70, 78};
-            constexpr std::array<double, 4> kElevation = {-12, -34, -55, -72};
-            if (frame <= 6) {
-                s.azimuthDeg = kAzimuth[static_cast<std::size_t>(frame - 3)];
-                s.elevationDeg = kElevation[static_cast<std::size_t>(frame - 3)];
-                s.target = {0, -0.6, 0};
-            } else {
-                s.azimuthDeg = 90;
-                s.elevationDeg = -80;
-                s.target = {0, -0.8, 0};
-                s.upHint = {-1, 0, 0.3};
-                s.slotTurnDeg = frame == 7 ? 10 : 80;
-                if (frame >= 9) {
-                    s.camTurnDeg = 115 + 7.0 * (frame - 8);
-                }
-                if (frame >= 13) {
-                    s.elevationDeg = -90;
-                    s.azimuthDeg = 0;
-                    s.distance = 5.0;
-                    s.upHint = {0, 0, -1};
-                    s.slotTurnDeg = 90;
-                    s.showCamshaft = false;
-                    s.showSleeve = frame == 13;
-                }
-            }
-            break;
-        }
-    }
-    return s;
-}
+// One row per frame: the camera swings from above the side of the lifter to beneath it while
+// the parts are cut open, then the cams and the sleeve are taken away.
+constexpr std::array<ShotSetup, 15> kShots = {{
+    {35, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, 0},
+    {35, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, kCutCam | kCutTop},
+    {35, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, kOpen & ~kCutBody},
+    {25, -5, 12.0, {0, -0.6, 0}, 0, 18, 110, 0, kOpen & ~kCutBody},
+    {20, -25, 12.0, {0, -0.7, 0}, -10, 18, 110, 0, kOpen & ~kCutBody},
+    {15, -52, 12.0, {0, -0.8, 0}, -20, 18, 110, 0, kOpen & ~kCutBody},
+    {12, -70, 12.0, {0, -0.8, 0}, -30, 18, 110, 0, kOpen & ~kCutBody},
+    {45, -80, 12.0, {0, -0.6, 0}, -25, 16, 20, -5, kOpen},
+    {45, -80, 12.0, {0, -0.6, 0}, -25, 16, 20, 80, kOpen},
+    {45, -80, 12.0, {0, -0.6, 0}, -25, 16, 7, 80, kOpen},
+    {45, -80, 12.0, {0, -0.6, 0}, -25, 16, -6, 80, kOpen},
+    {45, -80, 12.0, {0, -0.6, 0}, -25, 16, -19, 80, kOpen},
+    {45, -80, 12.0, {0, -0.6, 0}, -25, 16, -32, 80, kOpen},
+    {0, -90, 9.0, {0, -1.0, 0}, 0, 12.2, 110, 0, kCutCam | kCutTop | kCutSleeve | kNoCamshaft},
+    {0, -90, 9.0, {0, -1.0, 0}, 0, 12.2, 110, 0, kNoCamshaft | kNoSleeve},
+}};
 
 // Local y of a cylinder along world z: columns are local x, y, z in world space.
 const Mat3 kAlongZ{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}};
 
-constexpr double kShaftHeight = 0.545;  // shaft axis above the lifter top
+constexpr double kShaftHeight = 0.595;  // base circle just clear of the disc's step
 
 SolidPtr buildCamshaft(const ShotSetup& s) {
-    const Pose shaftPose{kAlongZ, {0, kShaftHeight, 0}};
-    SolidPtr shaft = makeCylinder(shaftPose, 0.25, -2.6, 2.6, kSteel);
-    // Bearing journals either side of the lobe pair.
-    shaft = makeUnion(std::move(shaft), makeCylinder(shaftPose, 0.36, -1.55, -1.2, kSteel));
-    shaft = makeUnion(std::move(shaft), makeCylinder(shaftPose, 0.36, 1.2, 1.55, kSteel));
     const Pose lobePose{rotationZ(degrees(s.camTurnDeg)), {0, kShaftHeight, 0}};
-    shaft = makeUnion(std::move(shaft), makeCamLobe(lobePose, 0.5, 0.2, 0.5, 0.2, 0.66, kSteel));
-    shaft =
-        makeUnion(std::move(shaft), makeCamLobe(lobePose, 0.5, 0.2, 0.5, -0.66, -0.2, kSteel));
-    if (s.cutCamshaft) {
-        shaft = makeDifference(std::move(shaft), makeHalfSpace({0, 0, 1}, 0.43, kCutRed), kCutRed);
+    SolidPtr lobes = makeUnion(makeCamLobe(lobePose, 0.5, 0.2, 0.5, 0.2, 0.66, kSteel),
+                               makeCamLobe(lobePose, 0.5, 0.2, 0.5, -0.66, -0.2, kSteel));
+    if (s.look & kCutCam) {
+        // The outer half of the near lobe comes off; the shaft itself stays whole.
+        lobes = makeDifference(std::move(lobes), makeHalfSpace({0, 0, 1}, 0.43, kCutRed),
+                               kCutRed);
     }
-    return makeBounded({0, kShaftHeight, 0}, 2.7, std::move(shaft));
+    const Pose shaftPose{kAlongZ, {0, kShaftHeight, 0}};
+    SolidPtr shaft = makeCylinder(shaftPose, 0.25, -0.9, 2.2, kSteel);
+    // Bearing journals either side of the lobe pair.
+    
+    shaft = makeUnion(std::move(shaft), makeCylinder(shaftPose, 0.36, 1.2, 1.55, kSteel));
+    return makeBounded({0, kShaftHeight, 0}, 2.3, makeUnion(std::move(shaft), std::move(lobes)));
 }
 
-SolidPtr cutLifter(SolidPtr part, const ShotSetup& s) {
-    if (!s.cutLifterTop) {
+// The quarter of the lifter that the sections take away: directions about the axis from 30
+// degrees before +x to 60 degrees past it, towards +z, so one cut face looks at the first
+// camera and the other is seen edge on.
+SolidPtr cutWedge() {
+    const double from = degrees(-30.0);
+    const double to = degrees(60.0);
+    return makeIntersection(
+        makeHalfSpace({-std::sin(from), 0, std::cos(from)}, 0.0, kCutRed),
+        makeHalfSpace({std::sin(to), 0, -std::cos(to)}, 0.0, kCutRed));
+}
+
+// Quarter section of the lifter's top, on the same quarter as the cams' section.
+SolidPtr cutLifterTop(SolidPtr part, const ShotSetup& s) {
+    if (!(s.look & kCutTop)) {
         return part;
     }
-    return makeDifference(std::move(part), makeBox({}, {-2, -0.45, 0}, {2, 2, 2}, kCutRed),
+    return makeDifference(std::move(part), makeIntersection(cutWedge(), makeHalfSpace({0, 1, 0}, -0.2, kCutRed)),
                           kCutRed);
 }
 
+constexpr double kSleeveBottom = -1.5;
+constexpr double kBodyRadius = 0.62;
+constexpr double kBodyBottom = -1.68;
+
 SolidPtr buildLifter(const ShotSetup& s) {
     const Pose axis{};
-    SolidPtr body = makeUnion(makeCylinder(axis, 0.79, -1.5, -0.2, kTan),
-                              makeCylinder(axis, 0.6, -1.85, -1.4, kTan));
+    // Inner body: stands in the sleeve's bore and reaches out below it; its end face carries
+    // two parallel slots with a bar between them.
+    SolidPtr lifter = makeCylinder(axis, kBodyRadius, kBodyBottom, -0.2, kTan);
     const Pose turned{rotationY(degrees(s.slotTurnDeg)), {}};
     for (double side : {-1.0, 1.0}) {
-        const double inner = 0.186 * side;
-        const double outer = 0.378 * side;
-        body = makeDifference(std::move(body),
-                              makeBox(turned, {std::min(inner, outer), -1.9, -1},
-                                      {std::max(inner, outer), -1.55, 1}, kSlotBlack),
-                              -1);
+        const double inner = 0.31 * kBodyRadius * side;
+        const double outer = 0.63 * kBodyRadius * side;
+        lifter = makeDifference(std::move(lifter),
+                                makeBox(turned, {std::min(inner, outer), kBodyBottom - 0.1, -1},
+                                        {std::max(inner, outer), kBodyBottom + 0.28, 1},
+                                        kSlotBlack),
+                                -1);
     }
-    SolidPtr lifter = cutLifter(std::move(body), s);
+    if (s.look & kCutBody) {
+        lifter = makeDifference(std::move(lifter), cutWedge(),
+                                kCutRed);
+    }
 
     SolidPtr disc = makeCylinder(axis, 0.76, -0.1, 0.04, kTan);
     disc = makeUnion(std::move(disc),
-                     makeIntersection(makeBox(axis, {-1, 0.0, -0.13}, {1, 0.085, 0.13}, kTan),
+                     makeIntersection(makeBox(axis, {-0.15, 0.0, -1}, {0.15, 0.09, 1}, kTan),
                                       makeCylinder(axis, 0.76, -0.2, 0.2, kTan)));
-    lifter = makeUnion(std::move(lifter), cutLifter(std::move(disc), s));
+    lifter = makeUnion(std::move(lifter), cutLifterTop(std::move(disc), s));
 
-    if (s.showSleeve) {
-        SolidPtr sleeve = makeCylinder(axis, 1.0, -1.5, 0.0, kOlive);
-        sleeve = makeDifference(std::move(sleeve), makeCylinder(axis, 0.8, -1.6, -0.2, kOlive),
-                                -1);
+    if (!(s.look & kNoSleeve)) {
+        SolidPtr sleeve = makeCylinder(axis, 1.0, kSleeveBottom, 0.0, kOlive);
+        sleeve = makeDifference(std::move(sleeve),
+                                makeCylinder(axis, 0.8, kSleeveBottom - 0.1, -0.2, kOlive), -1);
         sleeve = makeDifference(std::move(sleeve), makeCylinder(axis, 0.78, -0.1, 0.2, kOlive),
                                 -1);
-        if (s.cutSleeve) {
+        if (s.look & kCutSleeve) {
             sleeve = makeDifference(std::move(sleeve),
-                                    makeBox({}, {0, -3, 0}, {2, 3, 2}, kCutRed), kCutRed);
+                                    cutWedge(), kCutRed);
         }
-        lifter = makeUnion(std::move(lifter), cutLifter(std::move(sleeve), s));
+        lifter = makeUnion(std::move(lifter), cutLifterTop(std::move(sleeve), s));
     }
-    return makeBounded({0, -0.9, 0}, 1.6, std::move(lifter));
+    return makeBounded({0, -0.8, 0}, 1.5, std::move(lifter));
 }
 
 }  // namespace
@@ -154,8 +155,8 @@ SolidPtr buildLifter(const ShotSetup& s) {
 bool isSceneFrame(int frame) { return frame >= 0 && frame <= 14; }
 
 LifterShot::LifterShot(int frame) {
-    const ShotSetup s = setupFor(frame);
-    if (s.showCamshaft) {
+    const ShotSetup& s = kShots[static_cast<std::size_t>(frame)];
+    if (!(s.look & kNoCamshaft)) {
         solids_.push_back(buildCamshaft(s));
     }
     solids_.push_back(buildLifter(s));
@@ -165,11 +166,19 @@ LifterShot::LifterShot(int frame) {
     const Vec3 toEye{std::cos(el) * std::sin(az), std::sin(el), std::cos(el) * std::cos(az)};
     eye_ = s.target + toEye * s.distance;
     forward_ = -toEye;
-    right_ = normalize(cross(forward_, s.upHint));
-    up_ = cross(right_, forward_);
+    // Up on screen is the lifter axis as seen; looking straight along the axis, it is the
+    // horizontal direction that the axis would lean to if the camera rose a little.
+    const bool alongAxis = std::abs(s.elevationDeg) > 89.9;
+    const Vec3 upHint = alongAxis ? Vec3{std::sin(az), 0, std::cos(az)} * -std::copysign(1.0, s.elevationDeg)
+                                  : Vec3{0, 1, 0};
+    const Vec3 right = normalize(cross(forward_, upHint));
+    const Vec3 up = cross(right, forward_);
+    const double roll = degrees(s.rollDeg);
+    right_ = right * std::cos(roll) + up * std::sin(roll);
+    up_ = up * std::cos(roll) - right * std::sin(roll);
     halfHeight_ = std::tan(degrees(s.fovDeg) / 2.0);
     // Lights hang with the camera, so every view is lit from its upper left front.
-    keyLight_ = normalize(right_ * -0.45 + up_ * 0.6 - forward_ * 0.65);
+    keyLight_ = normalize(right_ * -0.35 + up_ * 0.5 - forward_ * 0.8);
     fillLight_ = normalize(right_ * 0.8 + up_ * -0.1 - forward_ * 0.5);
 }
 
@@ -223,13 +232,18 @@ LifterShot::Sample LifterShot::trace(double px, double py) const {
     const Vec3 toViewer = -ray.dir;
 
     const double ambient = 0.24 + 0.06 * dot(n, up_);
-    const double key = inShadow(point, n) ? 0.0 : std::max(0.0, dot(n, keyLight_));
-    const double fill = 0.22 * std::max(0.0, dot(n, fillLight_));
+    // Shadowed faces keep a little of the key light, as if lit by the room around.
+    double key = std::max(0.0, dot(n, keyLight_));
     double specular = 0.0;
     if (key > 0.0) {
-        const Vec3 half = normalize(keyLight_ + toViewer);
-        specular = finish.specular * std::pow(std::max(0.0, dot(n, half)), finish.shininess);
+        if (inShadow(point, n)) {
+            key *= 0.45;
+        } else {
+            const Vec3 half = normalize(keyLight_ + toViewer);
+            specular = finish.specular * std::pow(std::max(0.0, dot(n, half)), finish.shininess);
+        }
     }
+    const double fill = 0.22 * std::max(0.0, dot(n, fillLight_));
     const double diffuse = ambient + 0.78 * key + fill;
     sample.colour = finish.base * diffuse + Vec3{1, 1, 1} * specular;
     sample.material = nearest.material;

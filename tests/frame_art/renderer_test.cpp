@@ -1,0 +1,89 @@
+// The frame renderer as the build runs it: its files, their format and their repeatability.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<char> readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the renderer with `args` (already quoted), stderr to `errFile`; returns the exit code.
+int runRenderer(const std::string& args, const fs::path& errFile) {
+    const std::string command =
+        std::string("'") + FRAME_RENDERER_PATH + "' " + args + " 2> '" + errFile.string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class FrameRenderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "frame_renderer_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+};
+
+std::string frameName(int i) {
+    std::array<char, 16> name{};
+    std::snprintf(name.data(), name.size(), "frame%02d.ppm", i);
+    return name.data();
+}
+
+TEST_F(FrameRenderer, WritesTheSameTwentyEightPpmsEveryRun) {
+    fs::create_directory(dir_ / "a");
+    fs::create_directory(dir_ / "b");
+    ASSERT_EQ(runRenderer("'" + (dir_ / "a").string() + "'", dir_ / "err_a"), 0);
+    ASSERT_EQ(runRenderer("'" + (dir_ / "b").string() + "'", dir_ / "err_b"), 0);
+    const std::string header = "P6\n640 480\n255\n";
+    for (int i = 0; i < 28; ++i) {
+        SCOPED_TRACE(frameName(i));
+        const std::vector<char> a = readAll(dir_ / "a" / frameName(i));
+        const std::vector<char> b = readAll(dir_ / "b" / frameName(i));
+        ASSERT_EQ(a.size(), header.size() + 640u * 480u * 3u);
+        EXPECT_EQ(std::string(a.begin(), a.begin() + static_cast<long>(header.size())), header);
+        EXPECT_TRUE(a == b);
+    }
+    EXPECT_TRUE(readAll(dir_ / "a" / frameName(17)) == readAll(dir_ / "a" / frameName(27)));
+    EXPECT_EQ(fs::file_size(dir_ / "err_a"), 0u);
+}
+
+TEST_F(FrameRenderer, FailsWithOneLineOnBadUse) {
+    struct BadUse {
+        const char* name;
+        std::string args;
+    };
+    const std::array<BadUse, 3> kCases = {{
+        {"no output directory", ""},
+        {"two arguments", "'" + dir_.string() + "' extra"},
+        {"missing directory", "'" + (dir_ / "absent").string() + "'"},
+    }};
+    for (const BadUse& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(runRenderer(c.args, dir_ / "err"), 0);
+        const std::vector<char> err = readAll(dir_ / "err");
+        ASSERT_FALSE(err.empty());
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+        EXPECT_EQ(err.back(), '\n');
+    }
+}
+
+}  // namespace
