@@ -12,14 +12,16 @@ struct Finish {
     Vec3 base;
     double specular;
     double shininess;
+    double mirror;    // share of the studio surroundings reflected, for polished metal
+    double flat;      // share of the colour shown unshaded, so section faces read as flat paint
 };
 
 constexpr std::array<Finish, kMaterialCount> kFinishes = {{
-    {{0.60, 0.61, 0.64}, 0.55, 48.0},  // steel
-    {{0.38, 0.46, 0.12}, 0.25, 24.0},  // olive-green sleeve
-    {{0.86, 0.70, 0.47}, 0.18, 16.0},  // tan body and disc
-    {{0.85, 0.09, 0.06}, 0.10, 12.0},  // section faces
-    {{0.03, 0.03, 0.03}, 0.05, 8.0},   // slots
+    {{0.50, 0.51, 0.54}, 0.5, 90.0, 0.2, 0.0},  // steel
+    {{0.38, 0.46, 0.12}, 0.25, 24.0, 0.0, 0.0},  // olive-green sleeve
+    {{0.86, 0.70, 0.47}, 0.18, 16.0, 0.0, 0.0},  // tan body and disc
+    {{0.85, 0.09, 0.06}, 0.10, 12.0, 0.0, 0.4},  // section faces
+    {{0.03, 0.03, 0.03}, 0.05, 8.0, 0.0, 0.0},   // slots
 }};
 
 // How far the model is taken apart in a frame.
@@ -46,9 +48,9 @@ struct ShotSetup {
 // One row per frame: the camera swings from above the side of the lifter to beneath it while
 // the parts are cut open, then the cams and the sleeve are taken away.
 constexpr std::array<ShotSetup, 15> kShots = {{
-    {35, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, 0},
-    {35, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, kCutCam | kCutTop},
-    {35, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, kOpen & ~kCutBody},
+    {45, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, 0},
+    {45, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, kCutCam | kCutTop},
+    {45, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, kOpen & ~kCutBody},
     {25, -5, 12.0, {0, -0.6, 0}, 0, 18, 110, 0, kOpen & ~kCutBody},
     {20, -25, 12.0, {0, -0.7, 0}, -10, 18, 110, 0, kOpen & ~kCutBody},
     {15, -52, 12.0, {0, -0.8, 0}, -20, 18, 110, 0, kOpen & ~kCutBody},
@@ -78,7 +80,7 @@ SolidPtr buildCamshaft(const ShotSetup& s) {
                                kCutRed);
     }
     const Pose shaftPose{kAlongZ, {0, kShaftHeight, 0}};
-    SolidPtr shaft = makeCylinder(shaftPose, 0.25, -0.9, 2.2, kSteel);
+    SolidPtr shaft = makeCylinder(shaftPose, 0.25, -0.9, 1.8, kSteel);
     // Bearing journals either side of the lobe pair.
     
     shaft = makeUnion(std::move(shaft), makeCylinder(shaftPose, 0.36, 1.2, 1.55, kSteel));
@@ -177,9 +179,9 @@ LifterShot::LifterShot(int frame) {
     right_ = right * std::cos(roll) + up * std::sin(roll);
     up_ = up * std::cos(roll) - right * std::sin(roll);
     halfHeight_ = std::tan(degrees(s.fovDeg) / 2.0);
-    // Lights hang with the camera, so every view is lit from its upper left front.
-    keyLight_ = normalize(right_ * -0.35 + up_ * 0.5 - forward_ * 0.8);
-    fillLight_ = normalize(right_ * 0.8 + up_ * -0.1 - forward_ * 0.5);
+    // Lights hang with the camera, so every view is lit from its upper right front.
+    keyLight_ = normalize(right_ * 0.45 + up_ * 0.7 - forward_ * 0.55);
+    fillLight_ = normalize(right_ * -0.8 + up_ * -0.1 - forward_ * 0.5);
 }
 
 bool LifterShot::inShadow(Vec3 point, Vec3 normal) const {
@@ -231,7 +233,7 @@ LifterShot::Sample LifterShot::trace(double px, double py) const {
     const Finish& finish = kFinishes[static_cast<std::size_t>(nearest.material)];
     const Vec3 toViewer = -ray.dir;
 
-    const double ambient = 0.24 + 0.06 * dot(n, up_);
+    const double ambient = 0.28 + 0.06 * dot(n, up_);
     // Shadowed faces keep a little of the key light, as if lit by the room around.
     double key = std::max(0.0, dot(n, keyLight_));
     double specular = 0.0;
@@ -244,8 +246,15 @@ LifterShot::Sample LifterShot::trace(double px, double py) const {
         }
     }
     const double fill = 0.22 * std::max(0.0, dot(n, fillLight_));
-    const double diffuse = ambient + 0.78 * key + fill;
-    sample.colour = finish.base * diffuse + Vec3{1, 1, 1} * specular;
+    const double diffuse = ambient + 0.85 * key + fill;
+    // A faint glow where surfaces turn away from the viewer keeps outlines readable on black.
+    const double rim = 0.22 * std::pow(1.0 - std::max(0.0, dot(n, toViewer)), 3.0);
+    // Studio surroundings for the metal: a bright ceiling fading to a dark floor.
+    const Vec3 mirrored = ray.dir - n * (2.0 * dot(ray.dir, n));
+    const double studio = 0.1 + 0.7 * std::pow(std::clamp(0.5 + 0.5 * dot(mirrored, up_), 0.0, 1.0), 2.0);
+    const double shade = (1.0 - finish.flat) * (diffuse + rim) + finish.flat;
+    sample.colour = finish.base * shade * (1.0 - finish.mirror) +
+                    Vec3{1, 1, 1} * (specular + 0.3 * rim + finish.mirror * studio);
     sample.material = nearest.material;
     sample.depth = nearest.t;
     return sample;
