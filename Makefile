@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 .PHONY: run test build deps configure clean
 
 run: build
-	./$(BUILD_DIR)/src/app/player
+	./$(BUILD_DIR)/src/player
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
