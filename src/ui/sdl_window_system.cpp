@@ -78,6 +78,13 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
     const WindowDescription& description, const std::array<Picture, kFrameCount>& frames,
     std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Only a desktop will do: without one SDL would settle for its offscreen
+    // driver and run on with no window anyone can see. Wayland needs its
+    // runtime folder; without it, asking only prints a complaint. SDL_VIDEODRIVER
+    // in the environment still wins.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
+                            std::getenv("XDG_RUNTIME_DIR") != nullptr ? "x11,wayland" : "x11",
+                            SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a display: ") + SDL_GetError();
         return nullptr;
