@@ -165,6 +165,69 @@ private:
     Vec3 hi_;
 };
 
+class Cone final : public ConvexPrimitive {
+public:
+    Cone(const Pose& pose, double apexY, double slope, int material)
+        : ConvexPrimitive(pose, material), apexY_(apexY), slope2_(slope * slope) {}
+
+protected:
+    bool clipLocal(Vec3 o, Vec3 d, Interval& iv) const override {
+        if (!clipSlab(o.y, d.y, -kFar, apexY_, {0, 1, 0}, iv)) {
+            return false;
+        }
+        // Inside the double cone where f(t) = r(t)^2 - slope^2 (apexY - y(t))^2 < 0; the slab
+        // above keeps the lower nappe, which is convex, so one interval remains.
+        const double h = apexY_ - o.y;
+        const double a = d.x * d.x + d.z * d.z - slope2_ * d.y * d.y;
+        const double b = o.x * d.x + o.z * d.z + slope2_ * h * d.y;
+        const double c = o.x * o.x + o.z * o.z - slope2_ * h * h;
+        double lo = -kFar;
+        double hi = kFar;
+        if (std::abs(a) < 1e-12) {
+            if (std::abs(b) < 1e-15) {
+                return c < 0.0 && iv.t0 < iv.t1;
+            }
+            (b > 0.0 ? hi : lo) = -c / (2.0 * b);
+        } else {
+            const double disc = b * b - a * c;
+            if (disc <= 0.0) {
+                return a < 0.0 && iv.t0 < iv.t1;
+            }
+            const double root = std::sqrt(disc);
+            double t1 = (-b - root) / a;
+            double t2 = (-b + root) / a;
+            if (t1 > t2) {
+                std::swap(t1, t2);
+            }
+            if (a > 0.0) {
+                lo = t1;
+                hi = t2;
+            } else if (t1 > iv.t0) {
+                hi = t1;  // the piece before t1 is the lower nappe
+            } else {
+                lo = t2;
+            }
+        }
+        auto normalAt = [&](double t) {
+            const Vec3 p = o + d * t;
+            return normalize(Vec3{p.x, slope2_ * (apexY_ - p.y), p.z});
+        };
+        if (lo > iv.t0) {
+            iv.t0 = lo;
+            iv.n0 = normalAt(lo);
+        }
+        if (hi < iv.t1) {
+            iv.t1 = hi;
+            iv.n1 = normalAt(hi);
+        }
+        return iv.t0 < iv.t1;
+    }
+
+private:
+    double apexY_;
+    double slope2_;
+};
+
 class HalfSpace final : public ConvexPrimitive {
 public:
     HalfSpace(Vec3 normal, double offset, int material)
@@ -396,6 +459,10 @@ void SpanList::push(const Span& span) {
 
 SolidPtr makeCylinder(const Pose& pose, double radius, double y0, double y1, int material) {
     return std::make_unique<Cylinder>(pose, radius, y0, y1, material);
+}
+
+SolidPtr makeCone(const Pose& pose, double apexY, double slope, int material) {
+    return std::make_unique<Cone>(pose, apexY, slope, material);
 }
 
 SolidPtr makeBox(const Pose& pose, Vec3 lo, Vec3 hi, int material) {

@@ -61,6 +61,11 @@ using SolidPtr = std::unique_ptr<Solid>;
 // Capped cylinder about the local y axis, radius `radius`, from local y = y0 to y1 (y0 < y1).
 SolidPtr makeCylinder(const Pose& pose, double radius, double y0, double y1, int material);
 
+// Solid cone about the local y axis opening downwards from its apex at local y = apexY: the
+// points below the apex within radius slope * (apexY - y). Intersected with a cylinder it
+// bevels the cylinder's top edge.
+SolidPtr makeCone(const Pose& pose, double apexY, double slope, int material);
+
 // Axis-aligned box in local coordinates, corners `lo` and `hi`.
 SolidPtr makeBox(const Pose& pose, Vec3 lo, Vec3 hi, int material);
 

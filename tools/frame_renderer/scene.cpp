@@ -51,10 +51,10 @@ constexpr std::array<ShotSetup, 15> kShots = {{
     {45, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, 0},
     {45, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, kCutCam | kCutTop},
     {45, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, kOpen & ~kCutBody},
-    {25, -5, 12.0, {0, -0.6, 0}, 0, 18, 110, 0, kOpen & ~kCutBody},
-    {20, -25, 12.0, {0, -0.7, 0}, -10, 18, 110, 0, kOpen & ~kCutBody},
-    {15, -52, 12.0, {0, -0.8, 0}, -20, 18, 110, 0, kOpen & ~kCutBody},
-    {12, -70, 12.0, {0, -0.8, 0}, -30, 18, 110, 0, kOpen & ~kCutBody},
+    {60, 2, 13.0, {0, -0.45, 0}, 0, 18, 110, 0, kOpen & ~kCutBody},
+    {62, -25, 12.0, {0, -0.7, 0}, -10, 18, 110, 0, kOpen & ~kCutBody},
+    {58, -48, 12.0, {0, -0.8, 0}, -20, 18, 110, 0, kOpen & ~kCutBody},
+    {52, -66, 12.0, {0, -0.6, 0}, 10, 15, 110, 0, kOpen & ~kCutBody},
     {45, -80, 12.0, {0, -0.6, 0}, -25, 16, 20, -5, kOpen},
     {45, -80, 12.0, {0, -0.6, 0}, -25, 16, 20, 80, kOpen},
     {45, -80, 12.0, {0, -0.6, 0}, -25, 16, 7, 80, kOpen},
@@ -67,6 +67,20 @@ constexpr std::array<ShotSetup, 15> kShots = {{
 
 // Local y of a cylinder along world z: columns are local x, y, z in world space.
 const Mat3 kAlongZ{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}};
+// Local y along world -z, and along world -y: the same cones then bevel the other end.
+const Mat3 kAlongMinusZ{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+const Mat3 kUpsideDown{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+
+// A cylinder about the local y axis of `pose`, from y0 to y1, with its rims bevelled by
+// `bevel` at 45 degrees (machined parts catch the light on their edges).
+SolidPtr makeBevelledCylinder(const Pose& pose, const Mat3& flipped, double radius, double y0,
+                              double y1, double bevel, int material) {
+    SolidPtr part = makeCylinder(pose, radius, y0, y1, material);
+    part = makeIntersection(std::move(part),
+                            makeCone(pose, y1 + radius - bevel, 1.0, material));
+    return makeIntersection(std::move(part), makeCone({flipped, pose.origin},
+                                                      -y0 + radius - bevel, 1.0, material));
+}
 
 constexpr double kShaftHeight = 0.595;  // base circle just clear of the disc's step
 
@@ -80,10 +94,11 @@ SolidPtr buildCamshaft(const ShotSetup& s) {
                                kCutRed);
     }
     const Pose shaftPose{kAlongZ, {0, kShaftHeight, 0}};
-    SolidPtr shaft = makeCylinder(shaftPose, 0.25, -0.9, 1.8, kSteel);
+    SolidPtr shaft = makeBevelledCylinder(shaftPose, kAlongMinusZ, 0.25, -0.9, 1.8, 0.03, kSteel);
     // Bearing journals either side of the lobe pair.
     
-    shaft = makeUnion(std::move(shaft), makeCylinder(shaftPose, 0.36, 1.2, 1.55, kSteel));
+    shaft = makeUnion(std::move(shaft), makeBevelledCylinder(shaftPose, kAlongMinusZ, 0.36, 1.2,
+                                                             1.55, 0.03, kSteel));
     return makeBounded({0, kShaftHeight, 0}, 2.3, makeUnion(std::move(shaft), std::move(lobes)));
 }
 
@@ -115,7 +130,8 @@ SolidPtr buildLifter(const ShotSetup& s) {
     const Pose axis{};
     // Inner body: stands in the sleeve's bore and reaches out below it; its end face carries
     // two parallel slots with a bar between them.
-    SolidPtr lifter = makeCylinder(axis, kBodyRadius, kBodyBottom, -0.2, kTan);
+    SolidPtr lifter =
+        makeBevelledCylinder(axis, kUpsideDown, kBodyRadius, kBodyBottom, -0.2, 0.03, kTan);
     const Pose turned{rotationY(degrees(s.slotTurnDeg)), {}};
     for (double side : {-1.0, 1.0}) {
         const double inner = 0.31 * kBodyRadius * side;
@@ -131,14 +147,15 @@ SolidPtr buildLifter(const ShotSetup& s) {
                                 kCutRed);
     }
 
-    SolidPtr disc = makeCylinder(axis, 0.76, -0.1, 0.04, kTan);
+    SolidPtr disc = makeBevelledCylinder(axis, kUpsideDown, 0.76, -0.1, 0.04, 0.015, kTan);
     disc = makeUnion(std::move(disc),
                      makeIntersection(makeBox(axis, {-0.15, 0.0, -1}, {0.15, 0.09, 1}, kTan),
                                       makeCylinder(axis, 0.76, -0.2, 0.2, kTan)));
     lifter = makeUnion(std::move(lifter), cutLifterTop(std::move(disc), s));
 
     if (!(s.look & kNoSleeve)) {
-        SolidPtr sleeve = makeCylinder(axis, 1.0, kSleeveBottom, 0.0, kOlive);
+        SolidPtr sleeve =
+            makeBevelledCylinder(axis, kUpsideDown, 1.0, kSleeveBottom, 0.0, 0.04, kOlive);
         sleeve = makeDifference(std::move(sleeve),
                                 makeCylinder(axis, 0.8, kSleeveBottom - 0.1, -0.2, kOlive), -1);
         sleeve = makeDifference(std::move(sleeve), makeCylinder(axis, 0.78, -0.1, 0.2, kOlive),
@@ -180,7 +197,7 @@ LifterShot::LifterShot(int frame) {
     up_ = up * std::cos(roll) - right * std::sin(roll);
     halfHeight_ = std::tan(degrees(s.fovDeg) / 2.0);
     // Lights hang with the camera, so every view is lit from its upper right front.
-    keyLight_ = normalize(right_ * 0.45 + up_ * 0.7 - forward_ * 0.55);
+    keyLight_ = normalize(right_ * 0.35 + up_ * 0.5 - forward_ * 0.8);
     fillLight_ = normalize(right_ * -0.8 + up_ * -0.1 - forward_ * 0.5);
 }
 
