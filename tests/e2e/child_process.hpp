@@ -1,0 +1,59 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+// How a child starts. The child always dies with the test process, so a crashed test leaves no
+// X server or player behind.
+struct SpawnOptions {
+    std::string display;     // DISPLAY for the child; empty: taken from the test's environment
+    int stdoutFd = -1;       // becomes the child's stdout; -1: /dev/null
+    int inheritedFd = -1;    // one more descriptor the child keeps under its own number
+    std::string stderrPath;  // the child's stderr is written here; empty: /dev/null
+};
+
+// A child process started with fork and exec. Killed and reaped when destroyed while running.
+class ChildProcess {
+public:
+    // Starts argv[0] (looked up in PATH) with the given arguments. Throws std::runtime_error
+    // when fork fails; a program that cannot be executed exits with status 127.
+    ChildProcess(const std::vector<std::string>& argv, const SpawnOptions& options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    Clock::time_point startedAt() const { return startedAt_; }
+
+    // Waits up to `timeout` for the child to end; its wait status, or nullopt if it still runs.
+    std::optional<int> waitForExit(Clock::duration timeout);
+
+    // Sends `signal` and waits up to `grace` for the end; then SIGKILL. Returns the wait status.
+    int stop(int signal, Clock::duration grace);
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    Clock::time_point startedAt_;
+};
+
+// "exit status 0" or "killed by signal 9", for messages.
+std::string describeWaitStatus(int status);
+
+// What a command-line tool printed and how it ended.
+struct ToolResult {
+    int status = 0;         // wait status; meaningful unless timedOut
+    bool timedOut = false;  // killed at the deadline
+    std::string out;        // everything it wrote to stdout
+    bool ok() const;        // ended in time with exit status 0
+};
+
+// Runs a tool to its end or until `timeout`, collecting its stdout.
+ToolResult runTool(const std::vector<std::string>& argv, const std::string& display,
+                   Clock::duration timeout);

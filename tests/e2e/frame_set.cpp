@@ -1,0 +1,100 @@
+#include "frame_set.hpp"
+
+#include <cstring>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "frames/embedded_window_description.hpp"
+#include "frames/jpeg_decoder.hpp"
+#include "ui/window_description.hpp"
+
+namespace {
+
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 480;
+
+}  // namespace
+
+const FrameSet& FrameSet::embedded() {
+    static const FrameSet set;
+    return set;
+}
+
+FrameSet::FrameSet() {
+    std::string error;
+    const auto description = readWindowDescription(embeddedWindowDescription(), error);
+    if (!description) {
+        throw std::runtime_error("window description: " + error);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto frames = decodeFrames(description->frames, error);
+    decodeTime_ = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    if (!frames) {
+        throw std::runtime_error("frames: " + error);
+    }
+    frames_.assign(std::make_move_iterator(frames->begin()),
+                   std::make_move_iterator(frames->end()));
+    if (frames_.size() != kFrames) {
+        throw std::runtime_error("the program carries " + std::to_string(frames_.size()) +
+                                 " frames, not 28");
+    }
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        const Picture& p = frames_[i];
+        if (p.width != kFrameWidth || p.height != kFrameHeight ||
+            p.rgb.size() != std::size_t{kFrameWidth} * kFrameHeight * 3) {
+            throw std::runtime_error("frame " + std::to_string(i) + " is not 640 x 480 RGB");
+        }
+        std::size_t same = 0;
+        while (frames_[same].rgb != p.rgb) {
+            ++same;
+        }
+        shownAs_.push_back(static_cast<int>(same));
+    }
+}
+
+int FrameSet::twins(int i) const {
+    int count = 0;
+    for (const int shown : shownAs_) {
+        count += shown == shownAs(i) ? 1 : 0;
+    }
+    return count;
+}
+
+std::optional<int> FrameSet::identify(const RgbImage& shot) const {
+    if (shot.width != kClientWidth || shot.height != kClientHeight) {
+        return std::nullopt;
+    }
+    const std::size_t rowBytes = kFrameWidth * 3;
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        if (shownAs_[i] != static_cast<int>(i)) {
+            continue;  // its twin, lower down, did not match either
+        }
+        const std::uint8_t* expected = frames_[i].rgb.data();
+        bool same = true;
+        for (int y = 0; y < kFrameHeight && same; ++y) {
+            same = std::memcmp(shot.pixel(0, y), expected + y * rowBytes, rowBytes) == 0;
+        }
+        if (same) {
+            return static_cast<int>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+int backgroundFaults(const RgbImage& shot) {
+    if (shot.width != kClientWidth || shot.height != kClientHeight) {
+        return kClientWidth * kClientHeight;
+    }
+    int faults = 0;
+    for (int y = 0; y < kClientHeight; ++y) {
+        for (int x = y < kFrameHeight ? kFrameWidth : 0; x < kClientWidth; ++x) {
+            const std::uint8_t* p = shot.pixel(x, y);
+            if (p[0] != kBackgroundGrey || p[1] != kBackgroundGrey || p[2] != kBackgroundGrey) {
+                ++faults;
+            }
+        }
+    }
+    return faults;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "frames/picture.hpp"
+#include "xwd_image.hpp"
+
+// The player's client area in pixels, and the grey the drawing area shows around a frame.
+inline constexpr int kClientWidth = 643;
+inline constexpr int kClientHeight = 484;
+inline constexpr std::uint8_t kBackgroundGrey = 0xF0;
+inline constexpr int kFrames = 28;
+
+// Frame index i taken on the ring of 28 frames: -1 is 27, 28 is 0.
+inline int ring(int i) { return ((i % kFrames) + kFrames) % kFrames; }
+
+// The 28 frames as the program carries them, decoded by the program's own reader and decoder.
+class FrameSet {
+public:
+    // Decodes the frames built into the program once per test process. Throws
+    // std::runtime_error when the stream does not read.
+    static const FrameSet& embedded();
+
+    // Frame i, 640 x 480 RGB.
+    const Picture& frame(int i) const { return frames_[static_cast<std::size_t>(i)]; }
+
+    // The lowest frame index with the same picture as frame i: a screenshot cannot tell equal
+    // frames apart (frame 27 repeats frame 17), so this is what it shows for frame i.
+    int shownAs(int i) const { return shownAs_[static_cast<std::size_t>(ring(i))]; }
+    // How many frames have the same picture as frame i, itself included.
+    int twins(int i) const;
+
+    // Which frame a screenshot of the client area shows, compared pixel for pixel at the
+    // top-left corner, as shownAs gives it; nullopt when it shows none of them exactly or has
+    // another size.
+    std::optional<int> identify(const RgbImage& shot) const;
+
+    // How long decoding the 28 frames took when they were loaded.
+    std::chrono::microseconds decodeTime() const { return decodeTime_; }
+
+private:
+    FrameSet();
+    std::vector<Picture> frames_;
+    std::vector<int> shownAs_;
+    std::chrono::microseconds decodeTime_{};
+};
+
+// Pixels of the client area right of and below a 640 x 480 frame that are not the background
+// grey; the whole client area counts when the shot has another size.
+int backgroundFaults(const RgbImage& shot);

@@ -1,0 +1,238 @@
+#include "player_session.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr auto kToolTimeout = std::chrono::seconds(10);
+constexpr auto kPollGap = std::chrono::milliseconds(3);
+
+std::string toolFailure(const std::vector<std::string>& argv, const ToolResult& r) {
+    std::string command;
+    for (const std::string& a : argv) {
+        command += (command.empty() ? "" : " ") + a;
+    }
+    return command + (r.timedOut ? ": no answer within 10 s" : ": " + describeWaitStatus(r.status));
+}
+
+}  // namespace
+
+PlayerSession::PlayerSession(const VirtualDisplay& display)
+    : display_(display), stderrPath_(makeTempFile("e2e-player")) {
+    xdotool({"mousemove", "--sync", "0", "0"});
+    SpawnOptions options;
+    options.display = display.name();
+    options.stderrPath = stderrPath_;
+    player_ = std::make_unique<ChildProcess>(std::vector<std::string>{E2E_PLAYER_PATH}, options);
+}
+
+PlayerSession::~PlayerSession() {
+    player_.reset();
+    unlink(stderrPath_.c_str());
+}
+
+const std::string& PlayerSession::findWindow(Clock::duration timeout) {
+    // Polled here rather than with --sync, which looks only twice a second. Only mapped
+    // windows count, and the player's pid tells its window from any other.
+    const std::vector<std::string> argv{"xdotool", "search", "--onlyvisible", "--pid",
+                                        std::to_string(player_->pid())};
+    const auto deadline = Clock::now() + timeout;
+    std::vector<std::string> ids;
+    ToolResult r;
+    while (ids.empty() && Clock::now() < deadline) {
+        r = runTool(argv, display_.name(), kToolTimeout);
+        std::istringstream lines(r.out);
+        for (std::string id; lines >> id;) {
+            ids.push_back(id);
+        }
+        if (ids.empty()) {
+            std::this_thread::sleep_for(kPollGap);
+        }
+    }
+    if (ids.size() != 1) {
+        throw std::runtime_error(toolFailure(argv, r) + "; windows found: " +
+                                 std::to_string(ids.size()) + "; player: " + playerStderr());
+    }
+    window_ = ids.front();
+    return window_;
+}
+
+void PlayerSession::xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ToolResult r = runTool(argv, display_.name(), kToolTimeout);
+    if (!r.ok()) {
+        throw std::runtime_error(toolFailure(argv, r));
+    }
+}
+
+std::string PlayerSession::textProperty(const std::string& name) {
+    const std::vector<std::string> argv{"xprop", "-id", window_, name};
+    const ToolResult r = runTool(argv, display_.name(), kToolTimeout);
+    if (!r.ok()) {
+        throw std::runtime_error(toolFailure(argv, r));
+    }
+    // xprop prints NAME(TYPE) = "text", with " and \ escaped by a backslash.
+    const std::size_t open = r.out.find(" = \"");
+    const std::size_t close = r.out.rfind('"');
+    if (open == std::string::npos || close <= open + 3) {
+        throw std::runtime_error("xprop " + name + ": no text value in: " + r.out);
+    }
+    std::string text;
+    for (std::size_t i = open + 4; i < close; ++i) {
+        if (r.out[i] == '\\' && i + 1 < close) {
+            ++i;
+        }
+        text += r.out[i];
+    }
+    return text;
+}
+
+std::pair<int, int> PlayerSession::clientSize() {
+    const std::vector<std::string> argv{"xwininfo", "-id", window_};
+    const ToolResult r = runTool(argv, display_.name(), kToolTimeout);
+    std::smatch width;
+    std::smatch height;
+    const std::regex widthLine(R"(\n\s*Width: (\d+))");
+    const std::regex heightLine(R"(\n\s*Height: (\d+))");
+    if (!r.ok() || !std::regex_search(r.out, width, widthLine) ||
+        !std::regex_search(r.out, height, heightLine)) {
+        throw std::runtime_error(toolFailure(argv, r) + "; printed: " + r.out);
+    }
+    return {std::stoi(width[1].str()), std::stoi(height[1].str())};
+}
+
+std::optional<RgbImage> PlayerSession::screenshot(std::string& error) {
+    const std::vector<std::string> argv{"xwd", "-id", window_, "-silent"};
+    const ToolResult r = runTool(argv, display_.name(), kToolTimeout);
+    if (!r.ok()) {
+        error = toolFailure(argv, r);
+        return std::nullopt;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(r.out.data());
+    return parseXwd({bytes, r.out.size()}, error);
+}
+
+void PlayerSession::sendCloseRequest() {
+    Display* x = XOpenDisplay(display_.name().c_str());
+    if (x == nullptr) {
+        throw std::runtime_error("cannot open display " + display_.name());
+    }
+    const Window target = std::stoul(window_, nullptr, 0);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(x, target, False, NoEventMask, &event);
+    XSync(x, False);
+    XCloseDisplay(x);
+    if (sent == 0) {
+        throw std::runtime_error("XSendEvent refused the close request");
+    }
+}
+
+long PlayerSession::peakMemoryKib() const {
+    std::ifstream status("/proc/" + std::to_string(player_->pid()) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+ScreenWatcher::ScreenWatcher(PlayerSession& session)
+    : session_(session), frames_(FrameSet::embedded()) {}
+
+Look ScreenWatcher::look() {
+    std::string error;
+    const auto shot = session_.screenshot(error);
+    if (!shot) {
+        throw std::runtime_error("screenshot: " + error + "; seen so far: " + history());
+    }
+    Look seen{frames_.identify(*shot), Clock::now()};
+    if (seen.frame) {
+        if (const int faults = backgroundFaults(*shot); faults != 0) {
+            if (stripFaultShots_++ == 0) {
+                firstStripFaults_ = faults;
+            }
+        }
+        if (changes_.empty() || changes_.back().frame != seen.frame) {
+            changes_.push_back(seen);
+        }
+    } else if (!changes_.empty()) {
+        ++unknownShots_;
+    }
+    latest_ = seen;
+    return seen;
+}
+
+std::optional<int> ScreenWatcher::current() { return latest_ ? latest_->frame : look().frame; }
+
+std::optional<int> ScreenWatcher::waitFor(const std::function<bool(int)>& wanted,
+                                          Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const Look seen = look();
+        if (seen.frame && wanted(*seen.frame)) {
+            return seen.frame;
+        }
+        if (seen.at >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(kPollGap);
+    }
+}
+
+bool ScreenWatcher::waitForFrame(int frame, Clock::duration timeout) {
+    const int want = frames_.shownAs(frame);
+    return waitFor([want](int f) { return f == want; }, timeout).has_value();
+}
+
+std::optional<int> ScreenWatcher::waitForChange(Clock::duration timeout) {
+    if (changes_.empty()) {
+        return waitFor([](int) { return true; }, timeout);
+    }
+    const int before = *changes_.back().frame;
+    return waitFor([before](int f) { return f != before; }, timeout);
+}
+
+bool ScreenWatcher::holds(int frame, Clock::duration duration) {
+    const int want = frames_.shownAs(frame);
+    const auto end = Clock::now() + duration;
+    for (;;) {
+        const Look seen = look();
+        if (seen.frame != want) {
+            return false;
+        }
+        if (seen.at >= end) {
+            return true;
+        }
+        std::this_thread::sleep_for(kPollGap);
+    }
+}
+
+std::string ScreenWatcher::history() const {
+    std::string text;
+    char item[48];
+    for (const Look& seen : changes_) {
+        const double s =
+            std::chrono::duration<double>(seen.at - session_.process().startedAt()).count();
+        std::snprintf(item, sizeof item, "%s%d@%.3f", text.empty() ? "" : " ", *seen.frame, s);
+        text += item;
+    }
+    return text.empty() ? "(no frame)" : text;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "child_process.hpp"
+#include "frame_set.hpp"
+#include "virtual_display.hpp"
+#include "xwd_image.hpp"
+
+// One run of the real player on a virtual display, with the X tools that drive and watch it.
+class PlayerSession {
+public:
+    // Parks the pointer on the screen's top-left corner, away from where the window opens, so
+    // that no pointer motion reaches the player unless a test makes it; then launches the
+    // player. Throws std::runtime_error when either fails.
+    explicit PlayerSession(const VirtualDisplay& display);
+    ~PlayerSession();  // kills the player if it still runs
+
+    ChildProcess& process() { return *player_; }
+    std::string playerStderr() const { return readFile(stderrPath_); }
+
+    // Waits until the player's window is on screen and returns its id; throws after `timeout`.
+    const std::string& findWindow(Clock::duration timeout);
+    const std::string& window() const { return window_; }
+
+    // Runs xdotool with `args` on this display; throws when it fails or hangs.
+    void xdotool(const std::vector<std::string>& args);
+
+    // The value of a text property of the window as xprop prints it, unquoted.
+    std::string textProperty(const std::string& name);
+
+    // The window's inner size in pixels, from xwininfo.
+    std::pair<int, int> clientSize();
+
+    // A screenshot of the window's client area via xwd; nullopt and `error` when it fails.
+    std::optional<RgbImage> screenshot(std::string& error);
+
+    // Asks the window to close as a window manager does: a WM_DELETE_WINDOW client message.
+    void sendCloseRequest();
+
+    // The player's peak resident memory so far (VmHWM), in KiB; -1 when it cannot be read.
+    long peakMemoryKib() const;
+
+private:
+    const VirtualDisplay& display_;
+    std::string stderrPath_;
+    std::unique_ptr<ChildProcess> player_;
+    std::string window_;
+};
+
+// What one screenshot showed.
+struct Look {
+    std::optional<int> frame;  // the frame on screen exactly, if any (FrameSet::shownAs)
+    Clock::time_point at;      // when the shot was taken
+};
+
+// Watches the frames a player shows by polling screenshots, and remembers every change. Frames
+// are reported as FrameSet::shownAs gives them; frame arguments may be any index and are
+// compared the same way. Throws when a screenshot cannot be taken.
+class ScreenWatcher {
+public:
+    explicit ScreenWatcher(PlayerSession& session);
+
+    // One screenshot now.
+    Look look();
+    // The frame of the latest look, taking one if there is none yet.
+    std::optional<int> current();
+
+    // Polls until the frame on screen satisfies `wanted`; that frame, or nullopt at `timeout`.
+    std::optional<int> waitFor(const std::function<bool(int)>& wanted, Clock::duration timeout);
+    bool waitForFrame(int frame, Clock::duration timeout);
+    // Polls until another frame than the latest one is on screen; that frame, or nullopt.
+    std::optional<int> waitForChange(Clock::duration timeout);
+    // Polls for `duration`: true if every screenshot shows `frame`.
+    bool holds(int frame, Clock::duration duration);
+
+    // Every change seen so far, as "frame@seconds since launch", for failure messages.
+    std::string history() const;
+    // The changes themselves: each frame seen and when it was first seen.
+    const std::vector<Look>& changes() const { return changes_; }
+
+    // Screenshots after the first frame appeared that showed no frame exactly.
+    int unknownShots() const { return unknownShots_; }
+    // Screenshots showing a frame whose strips beside it were not all background grey.
+    int stripFaultShots() const { return stripFaultShots_; }
+    // The first such screenshot's fault count, for messages.
+    int firstStripFaults() const { return firstStripFaults_; }
+
+private:
+    PlayerSession& session_;
+    const FrameSet& frames_;
+    std::vector<Look> changes_;
+    std::optional<Look> latest_;
+    int unknownShots_ = 0;
+    int stripFaultShots_ = 0;
+    int firstStripFaults_ = 0;
+};

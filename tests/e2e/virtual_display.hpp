@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "child_process.hpp"
+
+// A private X server (Xvfb) on a display number it picks itself: one 1280 x 1024 screen at
+// 24 bits, no TCP, no window manager. Stopped when destroyed.
+class VirtualDisplay {
+public:
+    // Starts the server and waits until it accepts clients. Throws std::runtime_error with the
+    // server's own messages when it does not come up within 10 s.
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& name() const { return name_; }  // ":N", for DISPLAY
+
+private:
+    std::string logPath_;
+    std::unique_ptr<ChildProcess> server_;
+    std::string name_;
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
+// A fresh private file name under the temporary directory, created empty.
+std::string makeTempFile(const std::string& stem);
