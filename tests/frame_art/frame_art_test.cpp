@@ -240,6 +240,49 @@ TEST_F(FrameArt, TurnedBandsFallFortyDegrees) {
     }
 }
 
+// From beneath, the slots in the tan end face: near horizontal in 7, near upright from 8 on,
+// and upright end on in 13 and 14, leading into the upright bands of the face view.
+TEST_F(FrameArt, SlotsSeenFromBeneathTurnAsTheTableSays) {
+    struct SlotCase {
+        int frame;
+        double axisDeg;
+        double tolerance;
+    };
+    constexpr std::array<SlotCase, 8> kCases = {{{7, 0, 12},
+                                                 {8, 90, 12},
+                                                 {9, 90, 12},
+                                                 {10, 90, 12},
+                                                 {11, 90, 12},
+                                                 {12, 90, 12},
+                                                 {13, 90, 3},
+                                                 {14, 90, 3}}};
+    for (const SlotCase& c : kCases) {
+        SCOPED_TRACE("frame " + std::to_string(c.frame));
+        const RgbView view = frame(c.frame);
+        // The slots cut the face into pieces; together they outline it.
+        const std::vector<Region> tan = findRegions(view, isTan, 2000);
+        ASSERT_FALSE(tan.empty());
+        Box face = tan[0].box;
+        for (const Region& piece : tan) {
+            face = {std::min(face.left, piece.box.left), std::min(face.top, piece.box.top),
+                    std::max(face.right, piece.box.right), std::max(face.bottom, piece.box.bottom)};
+        }
+        // Well inside the outline, so the slots stay apart from the dark ring around the face.
+        const double radius = 0.4 * std::min(face.right - face.left, face.bottom - face.top);
+        const double cx = (face.left + face.right + 1) / 2.0;
+        const double cy = (face.top + face.bottom + 1) / 2.0;
+        const std::vector<Region> slots = findRegions(view, isDark, 300, [&](int x, int y) {
+            return std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius;
+        });
+        // Two slots; in 7 the section's edge may split one of them.
+        ASSERT_GE(slots.size(), 2u);
+        for (const Region& slot : slots) {
+            const double off = std::fmod(std::abs(slot.axisDeg - c.axisDeg) + 90.0, 180.0) - 90.0;
+            EXPECT_LE(std::abs(off), c.tolerance) << "slot axis " << slot.axisDeg;
+        }
+    }
+}
+
 TEST_F(FrameArt, SectionFacesAreRedFromFrame1To5) {
     struct RedCase {
         int frame;

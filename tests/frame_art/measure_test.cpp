@@ -55,30 +55,32 @@ struct ColourCase {
     bool yellow;
     bool red;
     bool green;
+    bool tan;
     bool dark;
 };
 
 // The colours the frames are made of, lit and shaded, and what each must count as.
 TEST(ColourClasses, SortTheFrameColours) {
     constexpr std::array<ColourCase, 12> kCases = {{
-        {"marker yellow", {255, 230, 20}, true, false, false, false},
-        {"white face", {255, 255, 255}, false, false, false, false},
-        {"brown rim", {140, 82, 33}, false, false, false, false},
-        {"lit tan", {240, 200, 140}, false, false, false, false},
-        {"shaded tan", {110, 90, 60}, false, false, false, false},
-        {"lit olive", {120, 130, 40}, false, false, true, false},
-        {"shaded olive", {45, 52, 14}, false, false, true, true},
-        {"lit red", {215, 30, 20}, false, true, false, false},
-        {"shaded red", {110, 12, 8}, false, true, false, true},
-        {"steel", {150, 152, 160}, false, false, false, false},
-        {"black", {0, 0, 0}, false, false, false, true},
-        {"slot", {8, 8, 8}, false, false, false, true},
+        {"marker yellow", {255, 230, 20}, true, false, false, false, false},
+        {"white face", {255, 255, 255}, false, false, false, false, false},
+        {"brown rim", {140, 82, 33}, false, false, false, false, false},
+        {"lit tan", {240, 200, 140}, false, false, false, true, false},
+        {"shaded tan", {110, 90, 60}, false, false, false, true, false},
+        {"lit olive", {120, 130, 40}, false, false, true, false, false},
+        {"shaded olive", {45, 52, 14}, false, false, true, false, true},
+        {"lit red", {215, 30, 20}, false, true, false, false, false},
+        {"shaded red", {110, 12, 8}, false, true, false, false, true},
+        {"steel", {150, 152, 160}, false, false, false, false, false},
+        {"black", {0, 0, 0}, false, false, false, false, true},
+        {"slot", {8, 8, 8}, false, false, false, false, true},
     }};
     for (const ColourCase& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(isYellow(c.colour), c.yellow);
         EXPECT_EQ(isRed(c.colour), c.red);
         EXPECT_EQ(isGreen(c.colour), c.green);
+        EXPECT_EQ(isTan(c.colour), c.tan);
         EXPECT_EQ(isDark(c.colour), c.dark);
         EXPECT_EQ(isForeground(c.colour), !c.dark);
     }

@@ -19,6 +19,10 @@ bool isRed(Rgb c) { return c.r > 90 && c.r > 2 * c.g + 20 && c.r > 2 * c.b + 20;
 
 bool isGreen(Rgb c) { return c.g > 40 && c.g > c.r + 6 && c.g > c.b + 30 && c.r < 200; }
 
+bool isTan(Rgb c) {
+    return c.r > 90 && c.r > c.g + 8 && c.g > c.b + 15 && 10 * c.g > 6 * c.r && 10 * c.b > 3 * c.r;
+}
+
 bool isDark(Rgb c) { return luma(c) < 60; }
 
 bool isForeground(Rgb c) { return luma(c) >= 60; }

@@ -27,6 +27,7 @@ using ColourClass = std::function<bool(Rgb)>;
 bool isYellow(Rgb c);      // the markers
 bool isRed(Rgb c);         // section faces
 bool isGreen(Rgb c);       // the olive sleeve, lit or shaded
+bool isTan(Rgb c);         // the inner body and the disc, lit or shaded
 bool isDark(Rgb c);        // background, bands and slots
 bool isForeground(Rgb c);  // anything clearly brighter than the black background
 
