@@ -50,8 +50,10 @@ TEST(Primitives, RaysEnterAndLeaveWhereTheSurfacesAre) {
         {"cylinder along axis", makeCylinder({}, 2.0, -1, 3, 0), {{0, -10, 0}, {0, 1, 0}}, {9, 13}},
         {"moved cylinder", makeCylinder({{}, {5, 0, 0}}, 1.0, -1, 1, 0), kAlongX, {14, 16}},
         {"box", makeBox({}, {-1, -2, -3}, {4, 2, 3}, 0), kAlongX, {9, 14}},
-        {"box turned 45 degrees", makeBox({rotationY(std::atan(1.0)), {}}, {-1, -1, -1}, {1, 1, 1}, 0),
-         kAlongX, {10 - 1 / d * 1.0, 10 + 1 / d * 1.0}},
+        {"box turned 45 degrees",
+         makeBox({rotationY(std::atan(1.0)), {}}, {-1, -1, -1}, {1, 1, 1}, 0),
+         kAlongX,
+         {10 - 1 / d * 1.0, 10 + 1 / d * 1.0}},
         // Radius at height 0 is 1 * (2 - 0) = 2.
         {"cone below its apex", makeCone({}, 2.0, 1.0, 0), kAlongX, {8, 12}},
         {"cone, slope 0.5", makeCone({}, 2.0, 0.5, 0), kAlongX, {9, 11}},
@@ -118,8 +120,8 @@ TEST(Combinations, UnionIntersectionAndDifferenceOfTwoBoxes) {
     expectSpans(*makeUnion(left(), apart()), kAlongX, {{7, 11}, {15, 16}});
     expectSpans(*makeIntersection(left(), right()), kAlongX, {{9, 11}});
     expectSpans(*makeDifference(left(), right(), 3), kAlongX, {{7, 9}});
-    expectSpans(*makeDifference(right(), makeBox({}, {-0.5, -2, -2}, {0.5, 2, 2}, 4), 3),
-                kAlongX, {{9, 9.5}, {10.5, 13}});
+    expectSpans(*makeDifference(right(), makeBox({}, {-0.5, -2, -2}, {0.5, 2, 2}, 4), 3), kAlongX,
+                {{9, 9.5}, {10.5, 13}});
 }
 
 TEST(Combinations, CutFacesTakeTheCutMaterialAndFaceOutOfTheRemainder) {

@@ -74,9 +74,15 @@ struct MarkerCase {
 };
 
 TEST_F(FrameArt, MarkersSitWhereTheTablePutsThem) {
-    constexpr std::array<MarkerCase, 9> kCases = {
-        {{18, 49}, {19, 93}, {20, 136}, {21, 179}, {22, 222}, {23, 266}, {24, 309}, {25, 352},
-         {26, 395}}};
+    constexpr std::array<MarkerCase, 9> kCases = {{{18, 49},
+                                                   {19, 93},
+                                                   {20, 136},
+                                                   {21, 179},
+                                                   {22, 222},
+                                                   {23, 266},
+                                                   {24, 309},
+                                                   {25, 352},
+                                                   {26, 395}}};
     constexpr int kTolerance = 2;
     for (const MarkerCase& c : kCases) {
         SCOPED_TRACE("frame " + std::to_string(c.frame));
@@ -114,8 +120,8 @@ TEST_F(FrameArt, MarkerFramesAreFrame17WithMarkersAdded) {
         int changed = 0;
         for (int y = 0; y < plain.height; ++y) {
             for (int x = 0; x < plain.width; ++x) {
-                const bool nearMarker = std::any_of(
-                    markers.begin(), markers.end(), [x, y](const Region& m) {
+                const bool nearMarker =
+                    std::any_of(markers.begin(), markers.end(), [x, y](const Region& m) {
                         return x >= m.box.left - kMargin && x <= m.box.right + kMargin &&
                                y >= m.box.top - kMargin && y <= m.box.bottom + kMargin;
                     });
@@ -124,10 +130,10 @@ TEST_F(FrameArt, MarkerFramesAreFrame17WithMarkersAdded) {
                 }
                 const Rgb a = pixelAt(plain, x, y);
                 const Rgb b = pixelAt(marked, x, y);
-                changed += (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 ||
-                            std::abs(a.b - b.b) > 8)
-                               ? 1
-                               : 0;
+                changed +=
+                    (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8)
+                        ? 1
+                        : 0;
             }
         }
         EXPECT_EQ(changed, 0) << "frame " << f;
@@ -194,12 +200,11 @@ TEST_F(FrameArt, UprightBandsSpanTheirColumns) {
         const double inner = disc.width / 2.0 - 12.0;  // inside the rim
         // Rows above, through and below the centre: upright bands give the same columns.
         for (const double dy : {-0.6 * inner, 0.0, 0.6 * inner}) {
-            SCOPED_TRACE("frame " + std::to_string(c.frame) + ", row offset " +
-                         std::to_string(dy));
+            SCOPED_TRACE("frame " + std::to_string(c.frame) + ", row offset " + std::to_string(dy));
             const double row = std::floor(disc.centreY + dy) + 0.5;
             const double half = std::sqrt(inner * inner - dy * dy);
-            const std::vector<LineRun> bands = runsAlong(view, disc.centreX + 0.5 - half, row, 1, 0,
-                                                     0, 2 * half, isDark, 10);
+            const std::vector<LineRun> bands =
+                runsAlong(view, disc.centreX + 0.5 - half, row, 1, 0, 0, 2 * half, isDark, 10);
             ASSERT_EQ(bands.size(), 2u);
             const double x0 = disc.centreX + 0.5 - half;
             EXPECT_NEAR(x0 + bands[0].from, c.edges[0], 3.0);
@@ -230,8 +235,8 @@ TEST_F(FrameArt, TurnedBandsFallFortyDegrees) {
         // Across the bands through the centre they sit where the upright bands of frame 16
         // sat across the disc: 70.5 to 145.5 pixels either side.
         const double slope = 40.0 * 3.14159265358979323846 / 180.0;
-        const std::vector<LineRun> across = runsAlong(view, cx, cy, std::sin(slope), -std::cos(slope),
-                                                  -inner, inner, isDark, 10);
+        const std::vector<LineRun> across =
+            runsAlong(view, cx, cy, std::sin(slope), -std::cos(slope), -inner, inner, isDark, 10);
         ASSERT_EQ(across.size(), 2u);
         EXPECT_NEAR(across[0].from, -145.5, 3.0);
         EXPECT_NEAR(across[0].to, -70.5, 3.0);
@@ -328,8 +333,7 @@ TEST_F(FrameArt, NoTwoFramesBefore27AreAlike) {
 
 TEST_F(FrameArt, Frame27IsFrame17) {
     const auto& jpegs = decodedFrames().jpegs;
-    EXPECT_TRUE(std::equal(jpegs[17].begin(), jpegs[17].end(), jpegs[27].begin(),
-                           jpegs[27].end()));
+    EXPECT_TRUE(std::equal(jpegs[17].begin(), jpegs[17].end(), jpegs[27].begin(), jpegs[27].end()));
     EXPECT_EQ(countDifferingPixels(frame(17), frame(27), 0), 0);
 }
 

@@ -39,8 +39,8 @@ struct Canvas {
     }
 
     void box(int left, int top, int right, int bottom, Rgb c) {
-        paint([=](double x, double y) { return x > left && x < right + 1 && y > top &&
-                                               y < bottom + 1; },
+        paint([=](double x,
+                  double y) { return x > left && x < right + 1 && y > top && y < bottom + 1; },
               c);
     }
 };
@@ -170,7 +170,8 @@ TEST(RunsAlong, ReportsRunsAsDistancesFromTheOrigin) {
     canvas.box(20, 0, 29, 19, Rgb{0, 0, 0});
     canvas.box(60, 0, 61, 19, Rgb{0, 0, 0});  // shorter than the minimum length
     canvas.box(80, 0, 99, 19, Rgb{0, 0, 0});  // reaches the end of the line
-    const std::vector<LineRun> runs = runsAlong(canvas.view(), 10.0, 10.5, 1, 0, 0, 89.75, isDark, 3);
+    const std::vector<LineRun> runs =
+        runsAlong(canvas.view(), 10.0, 10.5, 1, 0, 0, 89.75, isDark, 3);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_DOUBLE_EQ(runs[0].from, 10.0);
     EXPECT_DOUBLE_EQ(runs[0].to, 20.0);

@@ -128,9 +128,9 @@ DiscMeasure measureDisc(const RgbView& view) {
     if (regions.empty()) {
         return disc;
     }
-    const Region& largest = *std::max_element(
-        regions.begin(), regions.end(),
-        [](const Region& a, const Region& b) { return a.pixels < b.pixels; });
+    const Region& largest =
+        *std::max_element(regions.begin(), regions.end(),
+                          [](const Region& a, const Region& b) { return a.pixels < b.pixels; });
     const Box& b = largest.box;
     disc.centreX = (b.left + b.right) / 2.0;
     disc.centreY = (b.top + b.bottom) / 2.0;
@@ -140,8 +140,8 @@ DiscMeasure measureDisc(const RgbView& view) {
 }
 
 std::vector<LineRun> runsAlong(const RgbView& view, double originX, double originY, double dirX,
-                           double dirY, double t0, double t1, const ColourClass& inClass,
-                           double minLength) {
+                               double dirY, double t0, double t1, const ColourClass& inClass,
+                               double minLength) {
     constexpr double kStep = 0.25;
     std::vector<LineRun> runs;
     bool inRun = false;
@@ -149,8 +149,8 @@ std::vector<LineRun> runsAlong(const RgbView& view, double originX, double origi
     for (double t = t0; t <= t1 + 1e-9; t += kStep) {
         const int x = static_cast<int>(std::floor(originX + t * dirX));
         const int y = static_cast<int>(std::floor(originY + t * dirY));
-        const bool inside = x >= 0 && x < view.width && y >= 0 && y < view.height &&
-                            inClass(pixelAt(view, x, y));
+        const bool inside =
+            x >= 0 && x < view.width && y >= 0 && y < view.height && inClass(pixelAt(view, x, y));
         if (inside && !inRun) {
             runStart = t;
         } else if (!inside && inRun && t - runStart >= minLength) {

@@ -51,7 +51,7 @@ struct Region {
     int pixels = 0;
     double centroidX = 0.0;  // pixel centres, so a lone pixel (x, y) has centroid x + 0.5
     double centroidY = 0.0;
-    double axisDeg = 0.0;    // direction of the longest extent, 0..180, clockwise from +x
+    double axisDeg = 0.0;  // direction of the longest extent, 0..180, clockwise from +x
 };
 
 // Regions of the class with at least `minPixels` pixels, ordered by their left edge; pixels
@@ -64,7 +64,7 @@ std::vector<Region> findRegions(const RgbView& view, const ColourClass& inClass,
 struct DiscMeasure {
     double centreX = 0.0;  // pixel index of the centre, as (left + right) / 2
     double centreY = 0.0;
-    int width = 0;         // pixels across, left to right inclusive
+    int width = 0;  // pixels across, left to right inclusive
     int height = 0;
 };
 DiscMeasure measureDisc(const RgbView& view);
@@ -78,8 +78,8 @@ struct LineRun {
 // Steps along origin + t * direction (unit vector) for t from `t0` to `t1` in steps of 1/4
 // pixel and returns the runs of the class, each at least `minLength` long.
 std::vector<LineRun> runsAlong(const RgbView& view, double originX, double originY, double dirX,
-                           double dirY, double t0, double t1, const ColourClass& inClass,
-                           double minLength);
+                               double dirY, double t0, double t1, const ColourClass& inClass,
+                               double minLength);
 
 // Number of pixels whose channels differ by more than `threshold` in at least one channel.
 int countDifferingPixels(const RgbView& a, const RgbView& b, int threshold);

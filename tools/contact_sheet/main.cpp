@@ -99,8 +99,7 @@ void fill(Rgb& sheet, int x0, int y0, int w, int h, std::uint8_t r, std::uint8_t
           std::uint8_t b) {
     for (int y = y0; y < y0 + h; ++y) {
         for (int x = x0; x < x0 + w; ++x) {
-            std::uint8_t* p =
-                &sheet.bytes[(static_cast<std::size_t>(y) * sheet.width + x) * 3];
+            std::uint8_t* p = &sheet.bytes[(static_cast<std::size_t>(y) * sheet.width + x) * 3];
             p[0] = r;
             p[1] = g;
             p[2] = b;
@@ -138,7 +137,8 @@ void placeTile(Rgb& sheet, const Rgb& frame, int x0, int y0) {
                 for (int dx = 0; dx < kShrink; ++dx) {
                     const std::size_t at =
                         (static_cast<std::size_t>(ty * kShrink + dy) * frame.width +
-                         static_cast<std::size_t>(tx * kShrink + dx)) * 3;
+                         static_cast<std::size_t>(tx * kShrink + dx)) *
+                        3;
                     for (std::size_t c = 0; c < 3; ++c) {
                         sum[c] += frame.bytes[at + c];
                     }
@@ -180,8 +180,8 @@ bool writePng(const std::string& path, const Rgb& image, std::string& error) {
     }
     png_init_io(png, f.get());
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
     png_write_info(png, info);
     png_write_rows(png, const_cast<png_bytepp>(rows.data()),
@@ -212,8 +212,7 @@ int main(int argc, char** argv) {
         }
         if (!frames.empty() &&
             (frame->width != frames[0].width || frame->height != frames[0].height)) {
-            std::fprintf(stderr, "contact_sheet: %s: size differs from the first frame\n",
-                         argv[i]);
+            std::fprintf(stderr, "contact_sheet: %s: size differs from the first frame\n", argv[i]);
             return 1;
         }
         frames.push_back(std::move(*frame));

@@ -388,10 +388,10 @@ private:
         while (ia < 2 * sa.size() || ib < 2 * sb.size()) {
             const bool aLeft = ia < 2 * sa.size();
             const bool bLeft = ib < 2 * sb.size();
-            const Boundary* ea = aLeft ? (ia % 2 == 0 ? &sa[ia / 2].enter : &sa[ia / 2].exit)
-                                       : nullptr;
-            const Boundary* eb = bLeft ? (ib % 2 == 0 ? &sb[ib / 2].enter : &sb[ib / 2].exit)
-                                       : nullptr;
+            const Boundary* ea =
+                aLeft ? (ia % 2 == 0 ? &sa[ia / 2].enter : &sa[ia / 2].exit) : nullptr;
+            const Boundary* eb =
+                bLeft ? (ib % 2 == 0 ? &sb[ib / 2].enter : &sb[ib / 2].exit) : nullptr;
             Boundary event;
             if (ea != nullptr && (eb == nullptr || ea->t <= eb->t)) {
                 event = *ea;
@@ -475,8 +475,7 @@ SolidPtr makeHalfSpace(Vec3 normal, double offset, int material) {
 
 SolidPtr makeCamLobe(const Pose& pose, double baseRadius, double noseRadius, double noseDistance,
                      double z0, double z1, int material) {
-    return std::make_unique<CamLobe>(pose, baseRadius, noseRadius, noseDistance, z0, z1,
-                                     material);
+    return std::make_unique<CamLobe>(pose, baseRadius, noseRadius, noseDistance, z0, z1, material);
 }
 
 SolidPtr makeUnion(SolidPtr a, SolidPtr b) {
@@ -488,8 +487,7 @@ SolidPtr makeIntersection(SolidPtr a, SolidPtr b) {
 }
 
 SolidPtr makeDifference(SolidPtr a, SolidPtr b, int cutMaterial) {
-    return std::make_unique<Combination>(Op::kDifference, std::move(a), std::move(b),
-                                         cutMaterial);
+    return std::make_unique<Combination>(Op::kDifference, std::move(a), std::move(b), cutMaterial);
 }
 
 SolidPtr makeBounded(Vec3 centre, double radius, SolidPtr child) {

@@ -22,9 +22,9 @@ std::uint8_t toByte(double v) {
 }  // namespace
 
 void setPixel(Image& image, int x, int y, double r, double g, double b) {
-    const std::size_t at =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-         static_cast<std::size_t>(x)) * 3;
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                            static_cast<std::size_t>(x)) *
+                           3;
     image.rgb[at] = toByte(r);
     image.rgb[at + 1] = toByte(g);
     image.rgb[at + 2] = toByte(b);

@@ -12,12 +12,12 @@ struct Finish {
     Vec3 base;
     double specular;
     double shininess;
-    double mirror;    // share of the studio surroundings reflected, for polished metal
-    double flat;      // share of the colour shown unshaded, so section faces read as flat paint
+    double mirror;  // share of the studio surroundings reflected, for polished metal
+    double flat;    // share of the colour shown unshaded, so section faces read as flat paint
 };
 
 constexpr std::array<Finish, kMaterialCount> kFinishes = {{
-    {{0.50, 0.51, 0.54}, 0.5, 90.0, 0.2, 0.0},  // steel
+    {{0.50, 0.51, 0.54}, 0.5, 90.0, 0.2, 0.0},   // steel
     {{0.38, 0.46, 0.12}, 0.25, 24.0, 0.0, 0.0},  // olive-green sleeve
     {{0.86, 0.70, 0.47}, 0.18, 16.0, 0.0, 0.0},  // tan body and disc
     {{0.85, 0.09, 0.06}, 0.10, 12.0, 0.0, 0.4},  // section faces
@@ -25,10 +25,10 @@ constexpr std::array<Finish, kMaterialCount> kFinishes = {{
 }};
 
 // How far the model is taken apart in a frame.
-constexpr unsigned kCutCam = 1;      // outer half of the near lobe off
-constexpr unsigned kCutTop = 2;      // near quarter of the disc and the sleeve's top off
-constexpr unsigned kCutSleeve = 4;   // near quarter of the sleeve off down its length
-constexpr unsigned kCutBody = 8;     // near quarter of the inner body off as well
+constexpr unsigned kCutCam = 1;     // outer half of the near lobe off
+constexpr unsigned kCutTop = 2;     // near quarter of the disc and the sleeve's top off
+constexpr unsigned kCutSleeve = 4;  // near quarter of the sleeve off down its length
+constexpr unsigned kCutBody = 8;    // near quarter of the inner body off as well
 constexpr unsigned kNoCamshaft = 16;
 constexpr unsigned kNoSleeve = 32;
 constexpr unsigned kOpen = kCutCam | kCutTop | kCutSleeve | kCutBody;
@@ -38,11 +38,11 @@ struct ShotSetup {
     double elevationDeg;  // above (+) or below (-) the lifter top's plane
     double distance;      // from the target, lifter radii
     Vec3 target;
-    double rollDeg;       // turn of the picture about the view axis, counter-clockwise
-    double fovDeg;        // vertical field of view
-    double camTurnDeg;    // direction of the cam noses in the xy plane, from +x
-    double slotTurnDeg;   // turn of the lifter (and so its slots) about its axis
-    unsigned look;        // kCut... and kNo... flags
+    double rollDeg;      // turn of the picture about the view axis, counter-clockwise
+    double fovDeg;       // vertical field of view
+    double camTurnDeg;   // direction of the cam noses in the xy plane, from +x
+    double slotTurnDeg;  // turn of the lifter (and so its slots) about its axis
+    unsigned look;       // kCut... and kNo... flags
 };
 
 // One row per frame: the camera swings from above the side of the lifter to beneath it while
@@ -76,10 +76,9 @@ const Mat3 kUpsideDown{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
 SolidPtr makeBevelledCylinder(const Pose& pose, const Mat3& flipped, double radius, double y0,
                               double y1, double bevel, int material) {
     SolidPtr part = makeCylinder(pose, radius, y0, y1, material);
-    part = makeIntersection(std::move(part),
-                            makeCone(pose, y1 + radius - bevel, 1.0, material));
-    return makeIntersection(std::move(part), makeCone({flipped, pose.origin},
-                                                      -y0 + radius - bevel, 1.0, material));
+    part = makeIntersection(std::move(part), makeCone(pose, y1 + radius - bevel, 1.0, material));
+    return makeIntersection(std::move(part),
+                            makeCone({flipped, pose.origin}, -y0 + radius - bevel, 1.0, material));
 }
 
 constexpr double kShaftHeight = 0.595;  // base circle just clear of the disc's step
@@ -90,15 +89,13 @@ SolidPtr buildCamshaft(const ShotSetup& s) {
                                makeCamLobe(lobePose, 0.5, 0.2, 0.5, -0.66, -0.2, kSteel));
     if (s.look & kCutCam) {
         // The outer half of the near lobe comes off; the shaft itself stays whole.
-        lobes = makeDifference(std::move(lobes), makeHalfSpace({0, 0, 1}, 0.43, kCutRed),
-                               kCutRed);
+        lobes = makeDifference(std::move(lobes), makeHalfSpace({0, 0, 1}, 0.43, kCutRed), kCutRed);
     }
     const Pose shaftPose{kAlongZ, {0, kShaftHeight, 0}};
     SolidPtr shaft = makeBevelledCylinder(shaftPose, kAlongMinusZ, 0.25, -0.9, 1.8, 0.03, kSteel);
-    // Bearing journals either side of the lobe pair.
-    
-    shaft = makeUnion(std::move(shaft), makeBevelledCylinder(shaftPose, kAlongMinusZ, 0.36, 1.2,
-                                                             1.55, 0.03, kSteel));
+    // A bearing journal on the near side of the lobe pair.
+    shaft = makeUnion(std::move(shaft),
+                      makeBevelledCylinder(shaftPose, kAlongMinusZ, 0.36, 1.2, 1.55, 0.03, kSteel));
     return makeBounded({0, kShaftHeight, 0}, 2.3, makeUnion(std::move(shaft), std::move(lobes)));
 }
 
@@ -108,17 +105,17 @@ SolidPtr buildCamshaft(const ShotSetup& s) {
 SolidPtr cutWedge() {
     const double from = degrees(-30.0);
     const double to = degrees(60.0);
-    return makeIntersection(
-        makeHalfSpace({-std::sin(from), 0, std::cos(from)}, 0.0, kCutRed),
-        makeHalfSpace({std::sin(to), 0, -std::cos(to)}, 0.0, kCutRed));
+    return makeIntersection(makeHalfSpace({-std::sin(from), 0, std::cos(from)}, 0.0, kCutRed),
+                            makeHalfSpace({std::sin(to), 0, -std::cos(to)}, 0.0, kCutRed));
 }
 
-// Quarter section of the lifter's top, on the same quarter as the cams' section.
+// Takes the wedge out of the lifter's top: the disc and the sleeve's top wall.
 SolidPtr cutLifterTop(SolidPtr part, const ShotSetup& s) {
     if (!(s.look & kCutTop)) {
         return part;
     }
-    return makeDifference(std::move(part), makeIntersection(cutWedge(), makeHalfSpace({0, 1, 0}, -0.2, kCutRed)),
+    return makeDifference(std::move(part),
+                          makeIntersection(cutWedge(), makeHalfSpace({0, 1, 0}, -0.2, kCutRed)),
                           kCutRed);
 }
 
@@ -136,17 +133,17 @@ SolidPtr buildLifter(const ShotSetup& s) {
     for (double side : {-1.0, 1.0}) {
         const double inner = 0.31 * kBodyRadius * side;
         const double outer = 0.63 * kBodyRadius * side;
-        lifter = makeDifference(std::move(lifter),
-                                makeBox(turned, {std::min(inner, outer), kBodyBottom - 0.1, -1},
-                                        {std::max(inner, outer), kBodyBottom + 0.28, 1},
-                                        kSlotBlack),
-                                -1);
+        lifter =
+            makeDifference(std::move(lifter),
+                           makeBox(turned, {std::min(inner, outer), kBodyBottom - 0.1, -1},
+                                   {std::max(inner, outer), kBodyBottom + 0.28, 1}, kSlotBlack),
+                           -1);
     }
     if (s.look & kCutBody) {
-        lifter = makeDifference(std::move(lifter), cutWedge(),
-                                kCutRed);
+        lifter = makeDifference(std::move(lifter), cutWedge(), kCutRed);
     }
 
+    // The disc in the sleeve's top, with a raised step across it that the lobes ride on.
     SolidPtr disc = makeBevelledCylinder(axis, kUpsideDown, 0.76, -0.1, 0.04, 0.015, kTan);
     disc = makeUnion(std::move(disc),
                      makeIntersection(makeBox(axis, {-0.15, 0.0, -1}, {0.15, 0.09, 1}, kTan),
@@ -158,11 +155,9 @@ SolidPtr buildLifter(const ShotSetup& s) {
             makeBevelledCylinder(axis, kUpsideDown, 1.0, kSleeveBottom, 0.0, 0.04, kOlive);
         sleeve = makeDifference(std::move(sleeve),
                                 makeCylinder(axis, 0.8, kSleeveBottom - 0.1, -0.2, kOlive), -1);
-        sleeve = makeDifference(std::move(sleeve), makeCylinder(axis, 0.78, -0.1, 0.2, kOlive),
-                                -1);
+        sleeve = makeDifference(std::move(sleeve), makeCylinder(axis, 0.78, -0.1, 0.2, kOlive), -1);
         if (s.look & kCutSleeve) {
-            sleeve = makeDifference(std::move(sleeve),
-                                    cutWedge(), kCutRed);
+            sleeve = makeDifference(std::move(sleeve), cutWedge(), kCutRed);
         }
         lifter = makeUnion(std::move(lifter), cutLifterTop(std::move(sleeve), s));
     }
@@ -188,8 +183,9 @@ LifterShot::LifterShot(int frame) {
     // Up on screen is the lifter axis as seen; looking straight along the axis, it is the
     // horizontal direction that the axis would lean to if the camera rose a little.
     const bool alongAxis = std::abs(s.elevationDeg) > 89.9;
-    const Vec3 upHint = alongAxis ? Vec3{std::sin(az), 0, std::cos(az)} * -std::copysign(1.0, s.elevationDeg)
-                                  : Vec3{0, 1, 0};
+    const Vec3 upHint =
+        alongAxis ? Vec3{std::sin(az), 0, std::cos(az)} * -std::copysign(1.0, s.elevationDeg)
+                  : Vec3{0, 1, 0};
     const Vec3 right = normalize(cross(forward_, upHint));
     const Vec3 up = cross(right, forward_);
     const double roll = degrees(s.rollDeg);
@@ -268,7 +264,8 @@ LifterShot::Sample LifterShot::trace(double px, double py) const {
     const double rim = 0.22 * std::pow(1.0 - std::max(0.0, dot(n, toViewer)), 3.0);
     // Studio surroundings for the metal: a bright ceiling fading to a dark floor.
     const Vec3 mirrored = ray.dir - n * (2.0 * dot(ray.dir, n));
-    const double studio = 0.1 + 0.7 * std::pow(std::clamp(0.5 + 0.5 * dot(mirrored, up_), 0.0, 1.0), 2.0);
+    const double studio =
+        0.1 + 0.7 * std::pow(std::clamp(0.5 + 0.5 * dot(mirrored, up_), 0.0, 1.0), 2.0);
     const double shade = (1.0 - finish.flat) * (diffuse + rim) + finish.flat;
     sample.colour = finish.base * shade * (1.0 - finish.mirror) +
                     Vec3{1, 1, 1} * (specular + 0.3 * rim + finish.mirror * studio);

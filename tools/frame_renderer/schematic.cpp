@@ -9,14 +9,14 @@ namespace {
 
 // Pixel (i, j) covers [i, i + 1) x [j, j + 1): a band "at x 217-270" spans 217.0 to 271.0.
 struct FaceLayout {
-    double cx;              // disc centre, pixels
+    double cx;  // disc centre, pixels
     double cy;
-    double outerRadius;     // pixels, rim included
-    double rimWidth;        // pixels
-    double bandOffset;      // distance of each band's middle line from the centre, pixels
-    double bandWidth;       // pixels
-    double bandSlopeDeg;    // angle of the bands below the horizontal; 90 is vertical
-    int markerTop;          // top row of both markers, or -1 for none
+    double outerRadius;   // pixels, rim included
+    double rimWidth;      // pixels
+    double bandOffset;    // distance of each band's middle line from the centre, pixels
+    double bandWidth;     // pixels
+    double bandSlopeDeg;  // angle of the bands below the horizontal; 90 is vertical
+    int markerTop;        // top row of both markers, or -1 for none
 };
 
 constexpr double kMarkerLeftX[2] = {180.0, 396.0};
@@ -91,8 +91,8 @@ void drawSchematicRows(int frame, int rowBegin, int rowEnd, Image& image) {
             Colour sum{0, 0, 0};
             for (int sy = 0; sy < kGrid; ++sy) {
                 for (int sx = 0; sx < kGrid; ++sx) {
-                    const Colour c = sampleFace(face, nx, ny, x + (sx + 0.5) / kGrid,
-                                                y + (sy + 0.5) / kGrid);
+                    const Colour c =
+                        sampleFace(face, nx, ny, x + (sx + 0.5) / kGrid, y + (sy + 0.5) / kGrid);
                     sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
                 }
             }

@@ -32,7 +32,9 @@ struct Mat3 {
 // Local to world.
 inline Vec3 apply(const Mat3& m, Vec3 v) { return m.cx * v.x + m.cy * v.y + m.cz * v.z; }
 // World to local (the transpose, since the matrix is a rotation).
-inline Vec3 applyInverse(const Mat3& m, Vec3 v) { return {dot(m.cx, v), dot(m.cy, v), dot(m.cz, v)}; }
+inline Vec3 applyInverse(const Mat3& m, Vec3 v) {
+    return {dot(m.cx, v), dot(m.cy, v), dot(m.cz, v)};
+}
 
 // Rotation by `radians` about the world y axis (counter-clockwise seen from +y).
 inline Mat3 rotationY(double radians) {
