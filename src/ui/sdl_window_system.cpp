@@ -78,6 +78,11 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
     const WindowDescription& description, const std::array<Picture, kFrameCount>& frames,
     std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A plain copy to the window: no GL context (and its threads and memory) for a
+    // picture that is never scaled, and a TrueColor visual so no colormap stands
+    // between the frame's pixels and the screen.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
     // Only a desktop will do: without one SDL would settle for its offscreen
     // driver and run on with no window anyone can see. Wayland needs its
     // runtime folder; without it, asking only prints a complaint. SDL_VIDEODRIVER
