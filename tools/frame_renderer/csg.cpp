@@ -17,6 +17,19 @@ struct Interval {
     Vec3 n1;
 };
 
+// Narrows `iv` to [ta, tb], taking the normals of the ends that move; false when it becomes empty.
+bool narrow(Interval& iv, double ta, Vec3 na, double tb, Vec3 nb) {
+    if (ta > iv.t0) {
+        iv.t0 = ta;
+        iv.n0 = na;
+    }
+    if (tb < iv.t1) {
+        iv.t1 = tb;
+        iv.n1 = nb;
+    }
+    return iv.t0 < iv.t1;
+}
+
 // Narrows `iv` to the slab lo < p[axis] < hi along the ray; false when it becomes empty.
 bool clipSlab(double origin, double dir, double lo, double hi, Vec3 axis, Interval& iv) {
     if (std::abs(dir) < 1e-15) {
@@ -30,15 +43,7 @@ bool clipSlab(double origin, double dir, double lo, double hi, Vec3 axis, Interv
         std::swap(ta, tb);
         std::swap(na, nb);
     }
-    if (ta > iv.t0) {
-        iv.t0 = ta;
-        iv.n0 = na;
-    }
-    if (tb < iv.t1) {
-        iv.t1 = tb;
-        iv.n1 = nb;
-    }
-    return iv.t0 < iv.t1;
+    return narrow(iv, ta, na, tb, nb);
 }
 
 // Interval of a 2-D ray (origin o, direction d, both in the xy plane) inside a circle.
@@ -58,15 +63,8 @@ bool clipCircle(Vec3 o, Vec3 d, Vec3 centre, double radius, Interval& iv) {
     const double root = std::sqrt(disc);
     const double ta = (-b - root) / a;
     const double tb = (-b + root) / a;
-    if (ta > iv.t0) {
-        iv.t0 = ta;
-        iv.n0 = Vec3{ox + ta * d.x, oy + ta * d.y, 0.0} * (1.0 / radius);
-    }
-    if (tb < iv.t1) {
-        iv.t1 = tb;
-        iv.n1 = Vec3{ox + tb * d.x, oy + tb * d.y, 0.0} * (1.0 / radius);
-    }
-    return iv.t0 < iv.t1;
+    return narrow(iv, ta, Vec3{ox + ta * d.x, oy + ta * d.y, 0.0} * (1.0 / radius), tb,
+                  Vec3{ox + tb * d.x, oy + tb * d.y, 0.0} * (1.0 / radius));
 }
 
 // Narrows `iv` to the half-plane dot(n, p) < c of the xy plane.
@@ -131,15 +129,7 @@ protected:
         }
         round.n0 = {round.n0.x, 0.0, round.n0.y};
         round.n1 = {round.n1.x, 0.0, round.n1.y};
-        if (round.t0 > iv.t0) {
-            iv.t0 = round.t0;
-            iv.n0 = round.n0;
-        }
-        if (round.t1 < iv.t1) {
-            iv.t1 = round.t1;
-            iv.n1 = round.n1;
-        }
-        return iv.t0 < iv.t1;
+        return narrow(iv, round.t0, round.n0, round.t1, round.n1);
     }
 
 private:
@@ -309,15 +299,7 @@ protected:
         if (hull.t0 >= hull.t1) {
             return false;
         }
-        if (hull.t0 > iv.t0) {
-            iv.t0 = hull.t0;
-            iv.n0 = hull.n0;
-        }
-        if (hull.t1 < iv.t1) {
-            iv.t1 = hull.t1;
-            iv.n1 = hull.n1;
-        }
-        return iv.t0 < iv.t1;
+        return narrow(iv, hull.t0, hull.n0, hull.t1, hull.n1);
     }
 
 private:
