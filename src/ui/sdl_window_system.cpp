@@ -95,6 +95,8 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
         return nullptr;
     }
     std::unique_ptr<SdlWindowSystem> self(new SdlWindowSystem());
+    self->areaLeft_ = description.drawingArea.left / kUnitsPerPixel;
+    self->areaTop_ = description.drawingArea.top / kUnitsPerPixel;
     self->areaWidth_ = description.drawingArea.width / kUnitsPerPixel;
     self->areaHeight_ = description.drawingArea.height / kUnitsPerPixel;
     self->scaleWidth_ = description.scaleWidth;
@@ -187,9 +189,10 @@ void SdlWindowSystem::dispatch(MainForm& form, const SDL_Event& event) {
             }
             break;
         case SDL_MOUSEMOTION: {
-            // The drawing area starts at the client area's top-left pixel.
-            const auto X = static_cast<float>(event.motion.x * scaleWidth_ / areaWidth_);
-            const auto Y = static_cast<float>(event.motion.y * scaleHeight_ / areaHeight_);
+            const int x = event.motion.x - areaLeft_;
+            const int y = event.motion.y - areaTop_;
+            const auto X = static_cast<float>(x * scaleWidth_ / areaWidth_);
+            const auto Y = static_cast<float>(y * scaleHeight_ / areaHeight_);
             form.Picture1_MouseMove(buttonState(event.motion.state), shiftState(), X, Y);
             break;
         }
@@ -231,8 +234,10 @@ void SdlWindowSystem::repaintIfNeeded() {
     }
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, kBackground, kBackground, kBackground));
     if (picture_ != nullptr) {
+        // At the drawing area's top-left, at its own size; the window clips the rest.
+        SDL_Rect at{areaLeft_, areaTop_, 0, 0};
         SDL_BlitSurface(surfaces_[static_cast<std::size_t>(picture_ - frameBase_)], nullptr, screen,
-                        nullptr);
+                        &at);
     }
     SDL_UpdateWindowSurface(window_);
     painted_ = picture_;

@@ -45,7 +45,9 @@ private:
     const Picture* painted_ = nullptr;     // the picture on screen
     bool exposed_ = true;
     bool focusTaken_ = false;
-    int areaWidth_ = 0;                    // drawing area inner size, pixels
+    int areaLeft_ = 0;                     // drawing area in the client area, pixels
+    int areaTop_ = 0;
+    int areaWidth_ = 0;
     int areaHeight_ = 0;
     double scaleWidth_ = 0;                // drawing area coordinate extents
     double scaleHeight_ = 0;
