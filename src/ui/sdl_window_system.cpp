@@ -95,12 +95,11 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
         return nullptr;
     }
     std::unique_ptr<SdlWindowSystem> self(new SdlWindowSystem());
-    self->areaLeft_ = description.drawingArea.left / kUnitsPerPixel;
-    self->areaTop_ = description.drawingArea.top / kUnitsPerPixel;
-    self->areaWidth_ = description.drawingArea.width / kUnitsPerPixel;
-    self->areaHeight_ = description.drawingArea.height / kUnitsPerPixel;
-    self->scaleWidth_ = description.scaleWidth;
-    self->scaleHeight_ = description.scaleHeight;
+    self->scale_ = CoordinateScale{description.drawingArea.left / kUnitsPerPixel,
+                                   description.drawingArea.top / kUnitsPerPixel,
+                                   description.drawingArea.width / kUnitsPerPixel,
+                                   description.drawingArea.height / kUnitsPerPixel,
+                                   description.scaleWidth, description.scaleHeight};
 
     self->window_ = SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                      SDL_WINDOWPOS_UNDEFINED,
@@ -189,11 +188,8 @@ void SdlWindowSystem::dispatch(MainForm& form, const SDL_Event& event) {
             }
             break;
         case SDL_MOUSEMOTION: {
-            const int x = event.motion.x - areaLeft_;
-            const int y = event.motion.y - areaTop_;
-            const auto X = static_cast<float>(x * scaleWidth_ / areaWidth_);
-            const auto Y = static_cast<float>(y * scaleHeight_ / areaHeight_);
-            form.Picture1_MouseMove(buttonState(event.motion.state), shiftState(), X, Y);
+            form.Picture1_MouseMove(buttonState(event.motion.state), shiftState(),
+                                    scale_.toX(event.motion.x), scale_.toY(event.motion.y));
             break;
         }
         case SDL_WINDOWEVENT:
@@ -235,7 +231,7 @@ void SdlWindowSystem::repaintIfNeeded() {
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, kBackground, kBackground, kBackground));
     if (picture_ != nullptr) {
         // At the drawing area's top-left, at its own size; the window clips the rest.
-        SDL_Rect at{areaLeft_, areaTop_, 0, 0};
+        SDL_Rect at{scale_.left, scale_.top, 0, 0};
         SDL_BlitSurface(surfaces_[static_cast<std::size_t>(picture_ - frameBase_)], nullptr, screen,
                         &at);
     }

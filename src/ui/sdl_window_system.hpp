@@ -7,6 +7,7 @@
 
 #include "engine/main_form.hpp"
 #include "engine/window_system.hpp"
+#include "ui/coordinate_scale.hpp"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -45,10 +46,5 @@ private:
     const Picture* painted_ = nullptr;     // the picture on screen
     bool exposed_ = true;
     bool focusTaken_ = false;
-    int areaLeft_ = 0;                     // drawing area in the client area, pixels
-    int areaTop_ = 0;
-    int areaWidth_ = 0;
-    int areaHeight_ = 0;
-    double scaleWidth_ = 0;                // drawing area coordinate extents
-    double scaleHeight_ = 0;
+    CoordinateScale scale_;                // the drawing area's place and scale
 };
