@@ -14,7 +14,7 @@
 
 namespace {
 
-struct XwdSpec {
+struct XwdLayout {
     std::uint32_t version = 7;
     std::uint32_t format = 2;  // ZPixmap
     std::uint32_t width = 2;
@@ -41,7 +41,7 @@ void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
 }
 
-std::vector<std::uint8_t> makeXwd(const XwdSpec& s) {
+std::vector<std::uint8_t> makeXwd(const XwdLayout& s) {
     const std::string name = "w";
     std::vector<std::uint8_t> out;
     const std::uint32_t header = 100 + static_cast<std::uint32_t>(name.size()) + 1;
@@ -102,29 +102,29 @@ std::vector<std::uint8_t> makeXwd(const XwdSpec& s) {
     return out;
 }
 
-std::vector<std::uint8_t> rgbOf(const XwdSpec& spec) {
+std::vector<std::uint8_t> rgbOf(const XwdLayout& layout) {
     std::string error;
-    const auto bytes = makeXwd(spec);
+    const auto bytes = makeXwd(layout);
     const auto image = parseXwd(bytes, error);
     EXPECT_TRUE(image.has_value()) << error;
     if (!image) {
         return {};
     }
-    EXPECT_EQ(image->width, static_cast<int>(spec.width));
-    EXPECT_EQ(image->height, static_cast<int>(spec.height));
+    EXPECT_EQ(image->width, static_cast<int>(layout.width));
+    EXPECT_EQ(image->height, static_cast<int>(layout.height));
     return image->rgb;
 }
 
 TEST(XwdImageTest, ReadsPixelsThroughTheColormapSkippingRowPadding) {
-    XwdSpec spec;
-    spec.colorCount = 256;
+    XwdLayout layout;
+    layout.colorCount = 256;
     // A colormap that is not the identity: each channel shows 255 - v, green one less again.
-    spec.shows = [](std::uint32_t v, int ch) {
+    layout.shows = [](std::uint32_t v, int ch) {
         const std::uint32_t shown = 255 - v - (ch == 1 && v < 255 ? 1 : 0);
         return static_cast<std::uint16_t>(shown * 0x101);
     };
-    spec.pixels = {0x000000, 0x102030, 0xFFFFFF, 0x0A0B0C};
-    EXPECT_EQ(rgbOf(spec), (std::vector<std::uint8_t>{255, 254, 255, 239, 222, 207,  //
+    layout.pixels = {0x000000, 0x102030, 0xFFFFFF, 0x0A0B0C};
+    EXPECT_EQ(rgbOf(layout), (std::vector<std::uint8_t>{255, 254, 255, 239, 222, 207,  //
                                                       0, 0, 0, 245, 243, 243}));
 }
 
@@ -153,40 +153,40 @@ TEST(XwdImageTest, ReadsEachPixelLayoutWithoutColormap) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        XwdSpec spec;
-        spec.visualClass = kTrueColor;
-        spec.msbFirst = c.msbFirst;
-        spec.bitsPerPixel = c.bitsPerPixel;
-        spec.bytesPerLine = c.bytesPerLine;
-        spec.masks = c.masks;
-        spec.pixels = c.pixels;
-        EXPECT_EQ(rgbOf(spec), c.rgb) << c.what;
+        XwdLayout layout;
+        layout.visualClass = kTrueColor;
+        layout.msbFirst = c.msbFirst;
+        layout.bitsPerPixel = c.bitsPerPixel;
+        layout.bytesPerLine = c.bytesPerLine;
+        layout.masks = c.masks;
+        layout.pixels = c.pixels;
+        EXPECT_EQ(rgbOf(layout), c.rgb) << c.what;
     }
 }
 
 TEST(XwdImageTest, RejectsWhatItCannotReadAndSaysWhy) {
     struct Case {
         const char* expectedInError;
-        std::function<void(XwdSpec&)> change;
+        std::function<void(XwdLayout&)> change;
         std::size_t cutTo = 0;  // keep only this many bytes, if not 0
     };
     const Case cases[] = {
-        {"file version 6", [](XwdSpec& s) { s.version = 6; }},
-        {"pixmap format 1", [](XwdSpec& s) { s.format = 1; }},
-        {"visual class 3", [](XwdSpec& s) { s.visualClass = 3; }},
-        {"bits per pixel 8", [](XwdSpec& s) { s.bitsPerPixel = 8; }},
-        {"colour mask 0", [](XwdSpec& s) { s.masks[1] = 0; }},
-        {"colour mask", [](XwdSpec& s) { s.masks[0] = 0xF0F000; }},
-        {"width 0", [](XwdSpec& s) { s.width = 0; }},
-        {"bytes per line 4", [](XwdSpec& s) { s.bytesPerLine = 4; }},
-        {"cut off", [](XwdSpec&) {}, 120},
-        {"header cut off", [](XwdSpec&) {}, 60},
+        {"file version 6", [](XwdLayout& s) { s.version = 6; }},
+        {"pixmap format 1", [](XwdLayout& s) { s.format = 1; }},
+        {"visual class 3", [](XwdLayout& s) { s.visualClass = 3; }},
+        {"bits per pixel 8", [](XwdLayout& s) { s.bitsPerPixel = 8; }},
+        {"colour mask 0", [](XwdLayout& s) { s.masks[1] = 0; }},
+        {"colour mask", [](XwdLayout& s) { s.masks[0] = 0xF0F000; }},
+        {"width 0", [](XwdLayout& s) { s.width = 0; }},
+        {"bytes per line 4", [](XwdLayout& s) { s.bytesPerLine = 4; }},
+        {"cut off", [](XwdLayout&) {}, 120},
+        {"header cut off", [](XwdLayout&) {}, 60},
     };
     for (const Case& c : cases) {
-        XwdSpec spec;
-        spec.pixels = {1, 2, 3, 4};
-        c.change(spec);
-        auto bytes = makeXwd(spec);
+        XwdLayout layout;
+        layout.pixels = {1, 2, 3, 4};
+        c.change(layout);
+        auto bytes = makeXwd(layout);
         if (c.cutTo != 0) {
             bytes.resize(c.cutTo);
         }
