@@ -228,7 +228,12 @@ void SdlWindowSystem::repaintIfNeeded() {
     if (screen == nullptr) {
         return;  // nothing to paint into now; the next expose brings it back
     }
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, kBackground, kBackground, kBackground));
+    // Every frame has the same size and place, so the background beside it only
+    // needs painting when the window's contents were lost or no frame covers it.
+    if (exposed_ || picture_ == nullptr) {
+        SDL_FillRect(screen, nullptr,
+                     SDL_MapRGB(screen->format, kBackground, kBackground, kBackground));
+    }
     if (picture_ != nullptr) {
         // At the drawing area's top-left, at its own size; the window clips the rest.
         SDL_Rect at{scale_.left, scale_.top, 0, 0};

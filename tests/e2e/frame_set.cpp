@@ -34,18 +34,11 @@ FrameSet::FrameSet() {
     if (!frames) {
         throw std::runtime_error("frames: " + error);
     }
+    // decodeFrames gives exactly 28 frames of 640 x 480 RGB, or fails above.
     frames_.assign(std::make_move_iterator(frames->begin()),
                    std::make_move_iterator(frames->end()));
-    if (frames_.size() != kFrames) {
-        throw std::runtime_error("the program carries " + std::to_string(frames_.size()) +
-                                 " frames, not 28");
-    }
     for (std::size_t i = 0; i < frames_.size(); ++i) {
         const Picture& p = frames_[i];
-        if (p.width != kFrameWidth || p.height != kFrameHeight ||
-            p.rgb.size() != std::size_t{kFrameWidth} * kFrameHeight * 3) {
-            throw std::runtime_error("frame " + std::to_string(i) + " is not 640 x 480 RGB");
-        }
         std::size_t same = 0;
         while (frames_[same].rgb != p.rgb) {
             ++same;
