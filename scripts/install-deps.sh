@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the player and the tests need.
+# Installs the Debian packages the build, the player and the tests need: clang and its
+# runtimes for the fuzzer and the sanitizers, openbox for the tests under a window manager.
 # Idempotent: does nothing when everything is present; refreshes the package
 # lists only when something is missing.
 set -euo pipefail
@@ -9,6 +10,8 @@ packages=(
     libsdl2-dev libx11-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-apps x11-utils hyperfine
+    clang llvm libclang-rt-14-dev
+    openbox
 )
 
 missing=()
