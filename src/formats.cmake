@@ -16,14 +16,33 @@ foreach(i RANGE 27)
     list(APPEND rendered_frames ${window_description_dir}/frames/frame${number}.ppm)
 endforeach()
 
-add_custom_command(
-    OUTPUT ${rendered_frames}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${window_description_dir}/frames
-    COMMAND frame_renderer ${window_description_dir}/frames
-    DEPENDS frame_renderer
-    COMMENT "Rendering the 28 frames"
-    VERBATIM
-)
+# The renderer's test compares a run of its own with these.
+set(built_frames_dir ${window_description_dir}/frames PARENT_SCOPE)
+
+# A second build tree of the same sources (the sanitizer build) may take the frames another
+# tree has rendered instead of rendering them again: PLAYER_FRAMES_FROM names their folder.
+set(PLAYER_FRAMES_FROM "" CACHE PATH "Folder of rendered frames to copy instead of rendering")
+if(PLAYER_FRAMES_FROM)
+    list(TRANSFORM rendered_frames REPLACE "^.*/" "${PLAYER_FRAMES_FROM}/" OUTPUT_VARIABLE
+         source_frames)
+    add_custom_command(
+        OUTPUT ${rendered_frames}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${window_description_dir}/frames
+        COMMAND ${CMAKE_COMMAND} -E copy ${source_frames} ${window_description_dir}/frames
+        DEPENDS ${source_frames}
+        COMMENT "Copying the 28 rendered frames from ${PLAYER_FRAMES_FROM}"
+        VERBATIM
+    )
+else()
+    add_custom_command(
+        OUTPUT ${rendered_frames}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${window_description_dir}/frames
+        COMMAND frame_renderer ${window_description_dir}/frames
+        DEPENDS frame_renderer
+        COMMENT "Rendering the 28 frames"
+        VERBATIM
+    )
+endif()
 add_custom_command(
     OUTPUT ${window_description_dir}/embedded_window_description.cpp
     COMMAND window_description_writer ${window_description_dir}/frames

@@ -49,21 +49,21 @@ std::string frameName(int i) {
 }
 
 TEST_F(FrameRenderer, WritesTheSameTwentyEightPpmsEveryRun) {
-    fs::create_directory(dir_ / "a");
-    fs::create_directory(dir_ / "b");
-    ASSERT_EQ(runRenderer("'" + (dir_ / "a").string() + "'", dir_ / "err_a"), 0);
-    ASSERT_EQ(runRenderer("'" + (dir_ / "b").string() + "'", dir_ / "err_b"), 0);
+    // The build rendered the frames the program carries with the same renderer; a run of its
+    // own must give them again, byte for byte.
+    const fs::path built = BUILT_FRAMES_DIR;
+    ASSERT_EQ(runRenderer("'" + dir_.string() + "'", dir_ / "err"), 0);
+    EXPECT_EQ(fs::file_size(dir_ / "err"), 0u);
     const std::string header = "P6\n640 480\n255\n";
     for (int i = 0; i < 28; ++i) {
         SCOPED_TRACE(frameName(i));
-        const std::vector<char> a = readAll(dir_ / "a" / frameName(i));
-        const std::vector<char> b = readAll(dir_ / "b" / frameName(i));
-        ASSERT_EQ(a.size(), header.size() + 640u * 480u * 3u);
-        EXPECT_EQ(std::string(a.begin(), a.begin() + static_cast<long>(header.size())), header);
-        EXPECT_TRUE(a == b);
+        const std::vector<char> ours = readAll(dir_ / frameName(i));
+        ASSERT_EQ(ours.size(), header.size() + 640u * 480u * 3u);
+        EXPECT_EQ(std::string(ours.begin(), ours.begin() + static_cast<long>(header.size())),
+                  header);
+        EXPECT_TRUE(ours == readAll(built / frameName(i)));
     }
-    EXPECT_TRUE(readAll(dir_ / "a" / frameName(17)) == readAll(dir_ / "a" / frameName(27)));
-    EXPECT_EQ(fs::file_size(dir_ / "err_a"), 0u);
+    EXPECT_TRUE(readAll(dir_ / frameName(17)) == readAll(dir_ / frameName(27)));
 }
 
 TEST_F(FrameRenderer, FailsWithOneLineOnBadUse) {
