@@ -9,7 +9,7 @@ packages=(
     g++ make cmake ninja-build pkg-config
     libsdl2-dev libx11-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-apps x11-utils hyperfine
+    xvfb xdotool x11-utils hyperfine
     clang llvm libclang-rt-14-dev
     openbox
 )

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frames/picture.hpp"
-#include "xwd_image.hpp"
+#include "rgb_image.hpp"
 
 // The player's client area in pixels, and the grey the drawing area shows around a frame.
 inline constexpr int kClientWidth = 643;

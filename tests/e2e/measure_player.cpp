@@ -61,7 +61,7 @@ int main() {
             if (!watcher.waitForFrame(0, std::chrono::seconds(10))) {
                 throw std::runtime_error("frame 0 did not come: " + watcher.history());
             }
-            toFrameZero.push_back(ms(watcher.changes().front().at - session.process().startedAt()));
+            toFrameZero.push_back(ms(watcher.changes().front().by - session.process().startedAt()));
             if (!watcher.waitForFrame(2, std::chrono::seconds(5))) {
                 throw std::runtime_error("frame 2 did not come: " + watcher.history());
             }

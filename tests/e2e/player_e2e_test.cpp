@@ -135,17 +135,23 @@ TEST_F(PlayerTest, ShowsFrameZeroFirstThenOneFrameASecondInOrder) {
 
     const auto& changes = watcher_->changes();
     std::vector<int> order;
-    for (const Look& seen : changes) {
-        order.push_back(*seen.frame);
+    for (const Change& seen : changes) {
+        order.push_back(seen.frame);
     }
     EXPECT_EQ(order, shown({0, 1, 2, 3})) << watcher_->history();
+    // Each change is known only to lie between two looks, so the time between two changes is
+    // known as a range: it must reach above 0.8 s and start below 2 s, however slowly the
+    // looks came.
     for (std::size_t i = 1; i < changes.size(); ++i) {
-        const double gap = seconds(changes[i].at - changes[i - 1].at);
-        EXPECT_GT(gap, 0.8) << "before frame " << *changes[i].frame << ": " << watcher_->history();
-        EXPECT_LT(gap, 1.4) << "before frame " << *changes[i].frame << ": " << watcher_->history();
+        const double atMost = seconds(changes[i].by - changes[i - 1].after);
+        const double atLeast = seconds(changes[i].after - changes[i - 1].by);
+        EXPECT_GT(atMost, 0.8) << "before frame " << changes[i].frame << ": "
+                               << watcher_->history();
+        EXPECT_LT(atLeast, 2.0) << "before frame " << changes[i].frame << ": "
+                                << watcher_->history();
     }
-    std::printf("launch to frame 0 on screen: %.3f s\n",
-                seconds(changes.front().at - session_->process().startedAt()));
+    std::printf("launch to frame 0 on screen: at most %.3f s\n",
+                seconds(changes.front().by - session_->process().startedAt()));
 }
 
 TEST_F(PlayerTest, StarStopsOneFrameOnThenStarAndSlashStepAndPlusRunsAgain) {
@@ -202,19 +208,24 @@ TEST_F(PlayerTest, PointerOverTheWindowSpeedsUpAndScrubsAfterAClick) {
     ASSERT_TRUE(watcher_->waitForFrame(1, 10s)) << watcher_->history();
 
     // Near the top-left corner the pause is a single idle step. The move is handled at the end
-    // of the current one-second pause, which shows the next frame; from then on the frames
-    // change faster than screenshots can follow.
+    // of the current one-second pause, which shows the next frame. At the start pace twelve
+    // changes take eleven seconds at least; here they come about as fast as the looks do, so
+    // they must be seen in well under half of that.
     movePointer(1, 1);
     ASSERT_TRUE(watcher_->waitForChange(kOneStep + 800ms).has_value()) << watcher_->history();
+    constexpr std::size_t kFastChanges = 12;
     const std::size_t before = watcher_->changes().size();
-    const auto fastUntil = Clock::now() + 500ms;
+    const auto fastFrom = Clock::now();
     int looks = 0;
-    for (; Clock::now() < fastUntil; ++looks) {
+    for (; watcher_->changes().size() - before < kFastChanges && Clock::now() - fastFrom < 30s;
+         ++looks) {
         watcher_->look();
     }
-    EXPECT_GE(watcher_->changes().size() - before, 10u)
-        << "frame changes in 0.5 s with the pointer at the top-left corner, in " << looks
-        << " screenshots";
+    const double took = seconds(Clock::now() - fastFrom);
+    ASSERT_EQ(watcher_->changes().size() - before, kFastChanges)
+        << "frame changes in " << looks << " screenshots over " << took << " s";
+    EXPECT_LT(took, 5.0) << kFastChanges << " frame changes took " << took << " s, in " << looks
+                         << " screenshots";
 
     // After a click the motion goes on until the pointer moves; then each vertical move steps
     // one frame, down forward and up back, and the animation stands between moves.
@@ -262,21 +273,33 @@ TEST_F(PlayerTest, PointerOverTheWindowSpeedsUpAndScrubsAfterAClick) {
     }
 
     // A second click gives back the forward run from before the first one, at the pace the
-    // scrub moves left. Two presses closer together would make a double-click.
+    // scrub moves left: ten thousand idle steps, about 10 ms a frame. Two presses closer
+    // together would make a double-click.
     ASSERT_GT(Clock::now() - clickedAt, 700ms);
     click();
-    const auto resumed = nextFrames(3, 1s);
-    ASSERT_EQ(resumed.size(), 3u) << "no run after the second click: " << watcher_->history();
-    for (const int seen : resumed) {
-        // The nearest frame ahead that shows this picture; a run backward would land more
-        // than half the ring away.
-        int ahead = 1;
-        while (ahead < kFrames && frames.shownAs(at + ahead) != seen) {
-            ++ahead;
+    // Between two looks less than 100 ms apart the run moves ten frames at most, so the shorter
+    // way round the ring from one to the other is the way it went. Longer gaps say nothing
+    // about the direction, and neither do frames whose picture another frame repeats.
+    constexpr auto kShortGap = 100ms;
+    int judged = 0;
+    Look last = watcher_->look();
+    const auto resumeFrom = Clock::now();
+    while (judged < 3 && Clock::now() - resumeFrom < 10s) {
+        const Look next = watcher_->look();
+        if (last.frame && next.frame && *last.frame != *next.frame &&
+            next.at - last.from < kShortGap && frames.twins(*last.frame) == 1 &&
+            frames.twins(*next.frame) == 1) {
+            const int ahead = ring(*next.frame - *last.frame);
+            EXPECT_LT(ahead, kFrames / 2)
+                << "not forward from " << *last.frame << " to " << *next.frame << ": "
+                << watcher_->history();
+            ++judged;
         }
-        EXPECT_LT(ahead, kFrames / 2) << "not forward: " << watcher_->history();
-        at = ring(at + ahead);
+        last = next;
     }
+    EXPECT_EQ(judged, 3) << "too few changes between looks close together after the second "
+                            "click: "
+                         << watcher_->history();
 }
 
 // Every way to end the program ends it at once with exit status 0.

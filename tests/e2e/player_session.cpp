@@ -28,8 +28,10 @@ std::string toolFailure(const std::vector<std::string>& argv, const ToolResult& 
 }  // namespace
 
 PlayerSession::PlayerSession(const VirtualDisplay& display)
-    : display_(display), stderrPath_(makeTempFile("e2e-player")) {
-    xdotool({"mousemove", "--sync", "0", "0"});
+    : display_(display), capture_(display.name()), stderrPath_(makeTempFile("e2e-player")) {
+    // Not --sync: that waits for a motion, and there is none when the pointer is already there.
+    // The move is done before xdotool ends, long before the player connects.
+    xdotool({"mousemove", "0", "0"});
     SpawnOptions options;
     options.display = display.name();
     options.stderrPath = stderrPath_;
@@ -113,14 +115,7 @@ std::pair<int, int> PlayerSession::clientSize() {
 }
 
 std::optional<RgbImage> PlayerSession::screenshot(std::string& error) {
-    const std::vector<std::string> argv{"xwd", "-id", window_, "-silent"};
-    const ToolResult r = runTool(argv, display_.name(), kToolTimeout);
-    if (!r.ok()) {
-        error = toolFailure(argv, r);
-        return std::nullopt;
-    }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(r.out.data());
-    return parseXwd({bytes, r.out.size()}, error);
+    return capture_.capture(std::stoul(window_, nullptr, 0), error);
 }
 
 void PlayerSession::sendCloseRequest() {
@@ -155,24 +150,28 @@ long PlayerSession::peakMemoryKib() const {
 }
 
 ScreenWatcher::ScreenWatcher(PlayerSession& session)
-    : session_(session), frames_(FrameSet::embedded()) {}
+    : session_(session),
+      frames_(FrameSet::embedded()),
+      lastShowingFrom_(session.process().startedAt()) {}
 
 Look ScreenWatcher::look() {
     std::string error;
+    const auto from = Clock::now();
     const auto shot = session_.screenshot(error);
     if (!shot) {
         throw std::runtime_error("screenshot: " + error + "; seen so far: " + history());
     }
-    Look seen{frames_.identify(*shot), Clock::now()};
+    Look seen{frames_.identify(*shot), from, Clock::now()};
     if (seen.frame) {
         if (const int faults = backgroundFaults(*shot); faults != 0) {
             if (stripFaultShots_++ == 0) {
                 firstStripFaults_ = faults;
             }
         }
-        if (changes_.empty() || changes_.back().frame != seen.frame) {
-            changes_.push_back(seen);
+        if (changes_.empty() || changes_.back().frame != *seen.frame) {
+            changes_.push_back(Change{*seen.frame, lastShowingFrom_, seen.at});
         }
+        lastShowingFrom_ = seen.from;
     } else if (!changes_.empty()) {
         ++unknownShots_;
     }
@@ -206,7 +205,7 @@ std::optional<int> ScreenWatcher::waitForChange(Clock::duration timeout) {
     if (changes_.empty()) {
         return waitFor([](int) { return true; }, timeout);
     }
-    const int before = *changes_.back().frame;
+    const int before = changes_.back().frame;
     return waitFor([before](int f) { return f != before; }, timeout);
 }
 
@@ -228,10 +227,10 @@ bool ScreenWatcher::holds(int frame, Clock::duration duration) {
 std::string ScreenWatcher::history() const {
     std::string text;
     char item[48];
-    for (const Look& seen : changes_) {
+    for (const Change& seen : changes_) {
         const double s =
-            std::chrono::duration<double>(seen.at - session_.process().startedAt()).count();
-        std::snprintf(item, sizeof item, "%s%d@%.3f", text.empty() ? "" : " ", *seen.frame, s);
+            std::chrono::duration<double>(seen.by - session_.process().startedAt()).count();
+        std::snprintf(item, sizeof item, "%s%d@%.3f", text.empty() ? "" : " ", seen.frame, s);
         text += item;
     }
     return text.empty() ? "(no frame)" : text;

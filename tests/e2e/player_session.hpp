@@ -9,8 +9,9 @@
 
 #include "child_process.hpp"
 #include "frame_set.hpp"
+#include "rgb_image.hpp"
 #include "virtual_display.hpp"
-#include "xwd_image.hpp"
+#include "window_capture.hpp"
 
 // One run of the real player on a virtual display, with the X tools that drive and watch it.
 class PlayerSession {
@@ -37,7 +38,7 @@ public:
     // The window's inner size in pixels, from xwininfo.
     std::pair<int, int> clientSize();
 
-    // A screenshot of the window's client area via xwd; nullopt and `error` when it fails.
+    // A screenshot of the window's client area; nullopt and `error` when it fails.
     std::optional<RgbImage> screenshot(std::string& error);
 
     // Asks the window to close as a window manager does: a WM_DELETE_WINDOW client message.
@@ -48,15 +49,26 @@ public:
 
 private:
     const VirtualDisplay& display_;
+    WindowCapture capture_;
     std::string stderrPath_;
     std::unique_ptr<ChildProcess> player_;
     std::string window_;
 };
 
-// What one screenshot showed.
+// What one screenshot showed. The screen was read at some moment between `from` and `at`.
 struct Look {
     std::optional<int> frame;  // the frame on screen exactly, if any (FrameSet::shownAs)
-    Clock::time_point at;      // when the shot was taken
+    Clock::time_point from;    // when the shot was asked for
+    Clock::time_point at;      // when it had arrived
+};
+
+// A frame coming on screen, seen between two looks: it came after `after` (the start of the
+// last look that still showed the frame before) and by `by` (the end of the first look that
+// showed it).
+struct Change {
+    int frame;
+    Clock::time_point after;
+    Clock::time_point by;
 };
 
 // Watches the frames a player shows by polling screenshots, and remembers every change. Frames
@@ -81,8 +93,9 @@ public:
 
     // Every change seen so far, as "frame@seconds since launch", for failure messages.
     std::string history() const;
-    // The changes themselves: each frame seen and when it was first seen.
-    const std::vector<Look>& changes() const { return changes_; }
+    // The changes themselves, in order; the first is the first frame seen, which came after
+    // the launch.
+    const std::vector<Change>& changes() const { return changes_; }
 
     // Screenshots after the first frame appeared that showed no frame exactly.
     int unknownShots() const { return unknownShots_; }
@@ -94,8 +107,9 @@ public:
 private:
     PlayerSession& session_;
     const FrameSet& frames_;
-    std::vector<Look> changes_;
+    std::vector<Change> changes_;
     std::optional<Look> latest_;
+    Clock::time_point lastShowingFrom_;  // start of the latest look that showed the latest frame
     int unknownShots_ = 0;
     int stripFaultShots_ = 0;
     int firstStripFaults_ = 0;

@@ -1,0 +1,91 @@
+#include "window_capture.hpp"
+
+#include <bit>
+#include <memory>
+#include <stdexcept>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// Xlib reports a failed request through a process-wide handler; the default one ends the
+// process. The capture notes the error code instead and gives a message.
+int lastErrorCode = 0;
+
+int noteError(Display*, XErrorEvent* event) {
+    lastErrorCode = event->error_code;
+    return 0;
+}
+
+struct ImageDeleter {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+// The 8-bit value of the channel that `mask` selects in `pixel`.
+std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const unsigned long value = (pixel & mask) >> shift;
+    if (bits >= 8) return static_cast<std::uint8_t>(value >> (bits - 8));
+    return static_cast<std::uint8_t>(value * 255 / ((1UL << bits) - 1));
+}
+
+}  // namespace
+
+WindowCapture::WindowCapture(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    if (display_ == nullptr) {
+        throw std::runtime_error("cannot connect to display " + display);
+    }
+    XSetErrorHandler(noteError);
+}
+
+WindowCapture::~WindowCapture() { XCloseDisplay(display_); }
+
+std::optional<RgbImage> WindowCapture::capture(unsigned long window, std::string& error) {
+    lastErrorCode = 0;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, window, &attributes) == 0) {
+        error = "window " + std::to_string(window) + " is gone";
+        return std::nullopt;
+    }
+    if (attributes.map_state != IsViewable) {
+        error = "window " + std::to_string(window) + " is not on screen";
+        return std::nullopt;
+    }
+    if (attributes.visual->c_class != TrueColor) {
+        error = "window " + std::to_string(window) + " has no TrueColor visual";
+        return std::nullopt;
+    }
+    const std::unique_ptr<XImage, ImageDeleter> image(
+        XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
+    if (!image) {
+        // Unmapped, or partly off the screen, between the two requests.
+        error = "GetImage of window " + std::to_string(window) + " failed, X error code " +
+                std::to_string(lastErrorCode);
+        return std::nullopt;
+    }
+    return toRgb(*image);
+}
+
+RgbImage toRgb(const XImage& image) {
+    RgbImage out;
+    out.width = image.width;
+    out.height = image.height;
+    out.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
+                   3);
+    // XGetPixel is a function pointer of the image that reads any depth and byte order.
+    auto& readable = const_cast<XImage&>(image);
+    std::uint8_t* to = out.rgb.data();
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned long pixel = XGetPixel(&readable, x, y);
+            *to++ = channel(pixel, image.red_mask);
+            *to++ = channel(pixel, image.green_mask);
+            *to++ = channel(pixel, image.blue_mask);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "rgb_image.hpp"
+
+struct _XDisplay;
+struct _XImage;
+
+// Reads what windows on one display show, over one X connection kept open for the whole
+// session: a screenshot is one GetImage request, with no process started for it.
+class WindowCapture {
+public:
+    // Connects to `display` (":N"); throws std::runtime_error when it cannot.
+    explicit WindowCapture(const std::string& display);
+    ~WindowCapture();
+    WindowCapture(const WindowCapture&) = delete;
+    WindowCapture& operator=(const WindowCapture&) = delete;
+
+    // The inside of window `window` as the screen shows it now, at the window's own size.
+    // nullopt and `error` when the window is gone, not on screen, or has a pixel layout this
+    // does not read.
+    std::optional<RgbImage> capture(unsigned long window, std::string& error);
+
+private:
+    _XDisplay* display_ = nullptr;
+};
+
+// Converts an image in a TrueColor layout (one channel per mask, any width of pixel) to RGB.
+// Channels narrower than 8 bits are widened so that full intensity stays full.
+RgbImage toRgb(const _XImage& image);
