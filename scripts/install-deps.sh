@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the player and the tests need: clang and its
-# runtimes for the fuzzer and the sanitizers, openbox for the tests under a window manager.
+# runtimes for the fuzzer and the sanitizers, openbox for the tests under a window manager,
+# the desktop's validators, groff for the manual page and dpkg-dev for the package.
 # Idempotent: does nothing when everything is present; refreshes the package
 # lists only when something is missing.
 set -euo pipefail
@@ -12,6 +13,7 @@ packages=(
     xvfb xdotool x11-utils hyperfine
     clang llvm libclang-rt-14-dev
     openbox
+    desktop-file-utils appstream groff-base dpkg-dev
 )
 
 missing=()

@@ -2,7 +2,10 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "engine/main_form.hpp"
 #include "frames/embedded_window_description.hpp"
 #include "frames/jpeg_decoder.hpp"
@@ -12,13 +15,27 @@
 namespace {
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "player: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: %s\n", PLAYER_PROGRAM_NAME, message.c_str());
     return 1;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    switch (requestOf(arguments)) {
+        case Request::Help:
+            std::fputs(usage(PLAYER_PROGRAM_NAME).c_str(), stdout);
+            return 0;
+        case Request::Version:
+            std::fputs(versionLine(PLAYER_PROGRAM_NAME, PLAYER_VERSION).c_str(), stdout);
+            return 0;
+        case Request::Misuse:
+            std::fputs(usage(PLAYER_PROGRAM_NAME).c_str(), stderr);
+            return 2;
+        case Request::Play:
+            break;
+    }
     try {
         std::string error;
         const auto description = readWindowDescription(embeddedWindowDescription(), error);

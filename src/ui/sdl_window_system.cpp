@@ -7,6 +7,7 @@
 #include "engine/pause.hpp"
 #include "frames/picture.hpp"
 #include "ui/window_description.hpp"
+#include "ui/window_icon.hpp"
 
 namespace {
 
@@ -83,6 +84,9 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
     // between the frame's pixels and the screen.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
+    // The window class names the desktop entry, so that a task bar groups the window with its
+    // launcher and shows its icon.
+    setenv("SDL_VIDEO_X11_WMCLASS", PLAYER_APP_ID, 0);
     // Only a desktop will do: without one SDL would settle for its offscreen
     // driver and run on with no window anyone can see. Wayland needs its
     // runtime folder; without it, asking only prints a complaint. SDL_VIDEODRIVER
@@ -108,6 +112,13 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
     if (self->window_ == nullptr) {
         error = std::string("cannot open the window: ") + SDL_GetError();
         return nullptr;
+    }
+    const WindowIcon icon = windowIcon();
+    if (SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(icon.rgba.data()), icon.size, icon.size, 32, icon.size * 4,
+            SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(self->window_, picture);  // SDL keeps a copy
+        SDL_FreeSurface(picture);
     }
     SDL_Surface* screen = SDL_GetWindowSurface(self->window_);
     if (screen == nullptr) {
