@@ -3,7 +3,7 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test sanitize install package build deps configure clean
+.PHONY: run test sanitize bench install package build deps configure clean
 
 run: build
 	./$(BUILD_DIR)/src/player
@@ -14,6 +14,11 @@ test: build
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: build
 	bash scripts/sanitize.sh $(BUILD_DIR) $(SANITIZE_DIR) $(JOBS)
+
+# Start-up, decoding, memory and pace of the player, each beside a reference in the same run,
+# under a private X server. Figures mean most on a quiet machine.
+bench: build
+	./$(BUILD_DIR)/bench/startup_bench $(BUILD_DIR)/src/player $(BUILD_DIR)/bench/bare_viewer
 
 # The program with its desktop entry, metadata, manual page and icons, under PREFIX.
 install: build

@@ -14,6 +14,7 @@ packages=(
     clang llvm libclang-rt-14-dev
     openbox
     desktop-file-utils appstream groff-base dpkg-dev
+    libxdamage-dev
 )
 
 missing=()

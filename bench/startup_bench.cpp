@@ -1,0 +1,286 @@
+// The player's start-up and running costs, each beside a reference measured in the same run on
+// the same private X server, printed with their ratios:
+//   - launch to frame 0 on screen, the player against bare_viewer (SDL + TurboJPEG, one frame),
+//     interleaved run for run;
+//   - decoding the 28 frames the way the player does against a plain single-threaded decode;
+//   - peak resident memory once all frames are loaded;
+//   - repaints per second and CPU share at the fastest pace, and CPU share at the start pace.
+// The screen is read in-process, a band of rows through the picture every millisecond.
+//
+//   startup_bench <player> <bare_viewer> [runs]
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <signal.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.hpp"
+#include "frames/embedded_window_description.hpp"
+#include "frames/jpeg_decoder.hpp"
+#include "ui/window_description.hpp"
+#include "virtual_display.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kBandTop = 200;  // rows through the drawing in every frame
+constexpr int kBandRows = 40;
+constexpr int kFrameWidth = 640;
+constexpr auto kPollGap = 1ms;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The top-level window on screen that belongs to process `pid`, if there is one yet.
+std::optional<Window> windowOf(Display* x, pid_t pid) {
+    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::optional<Window> found;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) {
+        return found;
+    }
+    for (unsigned i = 0; i < count && !found; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data) == Success &&
+            data != nullptr && items == 1 &&
+            static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(x, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
+                found = children[i];
+            }
+        }
+        if (data != nullptr) XFree(data);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// True when the band of rows in `window` shows exactly the same rows of `frame`.
+bool bandShows(Display* x, Window window, const Picture& frame) {
+    XImage* image = XGetImage(x, window, 0, kBandTop, kFrameWidth, kBandRows, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    bool same = true;
+    for (int y = 0; y < kBandRows && same; ++y) {
+        const std::uint8_t* want =
+            frame.rgb.data() + (static_cast<std::size_t>(kBandTop + y) * kFrameWidth) * 3;
+        for (int px = 0; px < kFrameWidth && same; ++px, want += 3) {
+            const unsigned long pixel = XGetPixel(image, px, y);
+            same = ((pixel >> 16) & 0xFF) == want[0] && ((pixel >> 8) & 0xFF) == want[1] &&
+                   (pixel & 0xFF) == want[2];
+        }
+    }
+    XDestroyImage(image);
+    return same;
+}
+
+// Polls until `process` has a window showing `frame`; returns that moment, or throws.
+Clock::time_point waitForFrame(Display* x, ChildProcess& process, const Picture& frame,
+                               std::optional<Window>& window) {
+    const auto deadline = Clock::now() + 20s;
+    while (Clock::now() < deadline) {
+        const auto next = Clock::now() + kPollGap;
+        if (!window) window = windowOf(x, process.pid());
+        if (window && bandShows(x, *window, frame)) return Clock::now();
+        if (process.waitForExit(0s)) throw std::runtime_error("the program ended before showing");
+        std::this_thread::sleep_until(next);
+    }
+    throw std::runtime_error("the frame did not come on screen within 20 s");
+}
+
+ChildProcess launch(const std::vector<std::string>& argv, const VirtualDisplay& display) {
+    SpawnOptions options;
+    options.display = display.name();
+    return ChildProcess(argv, options);
+}
+
+long statusKib(pid_t pid, const char* field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    }
+    return -1;
+}
+
+// Time all threads of `pid` have run on a processor, from the scheduler's own accounting.
+Clock::duration cpuTime(pid_t pid) {
+    long long total = 0;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream in(task.path() / "schedstat");
+        long long onCpu = 0;
+        in >> onCpu;
+        total += onCpu;
+    }
+    return std::chrono::nanoseconds(total);
+}
+
+// Repaints of `window` counted through the Damage extension, and CPU share of `pid`, over
+// `span`.
+std::pair<double, double> repaintsAndCpu(Display* x, Window window, pid_t pid,
+                                         Clock::duration span) {
+    int eventBase = 0, errorBase = 0;
+    if (!XDamageQueryExtension(x, &eventBase, &errorBase)) {
+        throw std::runtime_error("the X server has no Damage extension");
+    }
+    const Damage damage = XDamageCreate(x, window, XDamageReportRawRectangles);
+    XSync(x, False);
+    while (XPending(x) > 0) {
+        XEvent discard;
+        XNextEvent(x, &discard);
+    }
+    long repaints = 0;
+    const auto cpuBefore = cpuTime(pid);
+    const auto start = Clock::now();
+    const auto end = start + span;
+    while (Clock::now() < end) {
+        while (XPending(x) > 0) {
+            XEvent event;
+            XNextEvent(x, &event);
+            if (event.type == eventBase + XDamageNotify) {
+                const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+                if (!notify.more) ++repaints;
+            }
+        }
+        pollfd p{ConnectionNumber(x), POLLIN, 0};
+        poll(&p, 1, 10);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = std::chrono::duration<double>(cpuTime(pid) - cpuBefore).count();
+    XDamageDestroy(x, damage);
+    XSync(x, False);
+    return {static_cast<double>(repaints) / seconds, 100.0 * cpu / seconds};
+}
+
+// Decodes every JPEG into a 32-bit buffer of its own, one after another on this thread.
+void plainDecode(const std::array<std::span<const std::uint8_t>, 28>& jpegs,
+                 std::vector<std::vector<unsigned char>>& into) {
+    tjhandle decoder = tjInitDecompress();
+    for (std::size_t i = 0; i < jpegs.size(); ++i) {
+        into[i].resize(640u * 480u * 4u);
+        if (tjDecompress2(decoder, jpegs[i].data(), static_cast<unsigned long>(jpegs[i].size()),
+                          into[i].data(), 640, 640 * 4, 480, TJPF_BGRX, 0) != 0) {
+            const std::string message = tjGetErrorStr2(decoder);
+            tjDestroy(decoder);
+            throw std::runtime_error("frame " + std::to_string(i) + ": " + message);
+        }
+    }
+    tjDestroy(decoder);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: startup_bench <player> <bare_viewer> [runs]\n");
+        return 2;
+    }
+    const std::string player = argv[1];
+    const std::string bare = argv[2];
+    const int runs = argc > 3 ? std::stoi(argv[3]) : 15;
+    try {
+        std::string error;
+        const auto description = readWindowDescription(embeddedWindowDescription(), error);
+        if (!description) throw std::runtime_error(error);
+        const auto frames = decodeFrames(description->frames, error);
+        if (!frames) throw std::runtime_error(error);
+        const Picture& frame0 = (*frames)[0];
+
+        const std::string jpegPath = makeTempFile("bench-frame0") + ".jpg";
+        std::ofstream(jpegPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(description->frames[0].data()),
+                   static_cast<std::streamsize>(description->frames[0].size()));
+
+        VirtualDisplay display;
+        Display* x = XOpenDisplay(display.name().c_str());
+        if (x == nullptr) throw std::runtime_error("cannot connect to " + display.name());
+
+        // Launch to frame 0, the two programs taking turns so that any drift of the machine
+        // touches both alike.
+        std::vector<double> playerStart, bareStart;
+        for (int i = 0; i < runs; ++i) {
+            for (int which = 0; which < 2; ++which) {
+                const bool isPlayer = (which + i) % 2 == 0;
+                ChildProcess process =
+                    isPlayer ? launch({player}, display) : launch({bare, jpegPath}, display);
+                std::optional<Window> window;
+                const auto shown = waitForFrame(x, process, frame0, window);
+                (isPlayer ? playerStart : bareStart).push_back(ms(shown - process.startedAt()));
+                process.stop(SIGTERM, 2s);
+            }
+        }
+        const double playerMs = median(playerStart), bareMs = median(bareStart);
+        std::printf(
+            "launch to frame 0 on screen, median of %d: player %.1f ms, bare SDL %.1f ms,"
+            " ratio %.2f (target <= 1.1)\n",
+            runs, playerMs, bareMs, playerMs / bareMs);
+
+        // Decoding, the player's way against the plain loop.
+        std::vector<double> playerDecode, plainDecodeMs;
+        std::vector<std::vector<unsigned char>> buffers(28);
+        for (int i = 0; i < 10; ++i) {
+            auto start = Clock::now();
+            if (!decodeFrames(description->frames, error)) throw std::runtime_error(error);
+            playerDecode.push_back(ms(Clock::now() - start));
+            start = Clock::now();
+            plainDecode(description->frames, buffers);
+            plainDecodeMs.push_back(ms(Clock::now() - start));
+        }
+        std::printf(
+            "decode of the 28 frames, median of 10: player %.1f ms, single-threaded "
+            "%.1f ms, ratio %.2f (target <= 0.6)\n",
+            median(playerDecode), median(plainDecodeMs),
+            median(playerDecode) / median(plainDecodeMs));
+
+        // One longer run: memory once loaded, the start pace, then the fastest pace.
+        ChildProcess process = launch({player}, display);
+        std::optional<Window> window;
+        waitForFrame(x, process, (*frames)[1], window);  // the loop's first step
+        const long peakKib = statusKib(process.pid(), "VmHWM:");
+        std::printf("peak resident memory with the 28 frames loaded: %.1f MiB (target <= 48)\n",
+                    static_cast<double>(peakKib) / 1024.0);
+        const auto [startRate, startCpu] = repaintsAndCpu(x, *window, process.pid(), 5s);
+        std::printf("start pace: %.2f repaints/s, CPU %.3f %% of a core (target <= 0.5)\n",
+                    startRate, startCpu);
+        XWarpPointer(x, None, *window, 0, 0, 0, 0, 0, 0);
+        XSync(x, False);
+        std::this_thread::sleep_for(1500ms);  // the move is handled after the current pause
+        const auto [fastRate, fastCpu] = repaintsAndCpu(x, *window, process.pid(), 3s);
+        std::printf("fastest pace: %.0f repaints/s, CPU %.1f %% of a core\n", fastRate, fastCpu);
+        process.stop(SIGTERM, 2s);
+        XCloseDisplay(x);
+        std::filesystem::remove(jpegPath);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "startup_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
