@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the player and the tests need: clang and its
-# runtimes for the fuzzer and the sanitizers, openbox for the tests under a window manager.
+# runtimes for the fuzzer and the sanitizers, openbox for the tests under a window manager,
+# libxtst-dev for the tests that drive the player with synthetic input.
 # Idempotent: does nothing when everything is present; refreshes the package
 # lists only when something is missing.
 set -euo pipefail
@@ -9,7 +10,7 @@ packages=(
     g++ make cmake ninja-build pkg-config
     libsdl2-dev libx11-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-apps x11-utils hyperfine
+    xvfb xdotool x11-apps x11-utils hyperfine libxtst-dev
     clang llvm libclang-rt-14-dev
     openbox
 )
