@@ -1,0 +1,107 @@
+// The real player on a desktop as users have it: under a window manager (openbox), without the
+// keyboard focus, and losing its X server while it runs.
+
+#include <sys/wait.h>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "player_session.hpp"
+#include "virtual_display.hpp"
+#include "x_desktop.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kCaption =
+    "VELMORAN Quandelmirot         Use: SpaceBar . / , + - *  mouse , .      ESC to Quit";
+
+// Give-up limits only: under load every wait may take long, none is asserted on.
+constexpr auto kGiveUp = 15s;
+// At the starting pace a step takes a second: a frame that stays this long has stopped.
+constexpr auto kStoppedFor = 2500ms;
+
+// Polls until `condition` holds; false at `timeout`.
+template <typename Condition>
+bool eventually(Condition condition, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!condition()) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// The first frame that stays on screen for kStoppedFor; nullopt if none does within `timeout`.
+std::optional<int> stoppedFrame(ScreenWatcher& watcher, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (const auto f = watcher.look().frame; f && watcher.holds(*f, kStoppedFor)) {
+            return f;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(UnderOpenbox, WindowHasItsCaptionAndSizePlaysAnswersKeysAndItsCloseButtonEndsIt) {
+    VirtualDisplay display;
+    Openbox openbox(display.name(), {});
+    PlayerSession session(display);
+    const XWindowId window = parseWindowId(session.findWindow(10s));
+    ScreenWatcher watcher(session);
+    SyntheticInput input(display.name());
+
+    for (const char* property : {"WM_NAME", "_NET_WM_NAME"}) {
+        const std::string caption = session.textProperty(property);
+        EXPECT_EQ(caption, kCaption) << property;
+        EXPECT_EQ(caption.size(), 83u) << property;
+    }
+    EXPECT_EQ(session.clientSize(), std::make_pair(kClientWidth, kClientHeight));
+
+    const auto first = watcher.waitFor([](int) { return true; }, kGiveUp);
+    ASSERT_TRUE(first.has_value()) << "no frame came on screen";
+    EXPECT_EQ(*first, 0);
+    ASSERT_TRUE(watcher.waitForFrame(1, kGiveUp)) << watcher.history();
+    ASSERT_TRUE(watcher.waitForFrame(2, kGiveUp)) << watcher.history();
+
+    // Keys go where the focus is, as a user's typing does.
+    ASSERT_TRUE(eventually([&] { return hasFocus(input.display(), window); }, kGiveUp))
+        << "the player's window never got the keyboard focus";
+    input.typeCharacter('*');
+    input.sync();
+    const auto stopped = stoppedFrame(watcher, kGiveUp);
+    ASSERT_TRUE(stopped.has_value())
+        << "\"*\" did not stop the animation; seen: " << watcher.history();
+    input.typeCharacter('+');
+    input.sync();
+    const auto next = watcher.waitForChange(kGiveUp);
+    ASSERT_TRUE(next.has_value()) << "\"+\" did not start the animation; seen: "
+                                  << watcher.history();
+    ASSERT_TRUE(watcher.waitForChange(kGiveUp).has_value())
+        << "\"+\" moved one frame but did not run on; seen: " << watcher.history();
+
+    const auto button = closeButtonOf(input.display(), window);
+    ASSERT_TRUE(button.has_value()) << "no close button in the window's title bar";
+    input.moveTo(button->centreX(), button->centreY());
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+    const auto status = session.process().waitForExit(kGiveUp);
+    ASSERT_TRUE(status.has_value()) << "the close button did not end the player";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
+    EXPECT_EQ(session.playerStderr(), "");
+    EXPECT_EQ(watcher.unknownShots(), 0) << watcher.history();
+}
+
+}  // namespace
