@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -293,20 +294,59 @@ Openbox::Openbox(const std::string& display, const Options& options)
 
     XConnection x(display);
     Display* d = x.get();
+    const Window root = DefaultRootWindow(d);
     const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
     const auto deadline = Clock::now() + kGiveUp;
+    const auto giveUp = [&](const std::string& what) {
+        process_->stop(SIGTERM, std::chrono::seconds(2));
+        throw std::runtime_error("openbox did not " + what +
+                                 " within 10 s; it said: " + readFile(logPath_));
+    };
     for (;;) {
-        if (const auto w = windowProperty(d, DefaultRootWindow(d), check)) {
+        if (const auto w = windowProperty(d, root, check)) {
             if (windowProperty(d, *w, check) == w) {
-                return;
+                break;
             }
         }
         if (process_->waitForExit(kPollGap).has_value() || Clock::now() >= deadline) {
-            process_->stop(SIGTERM, std::chrono::seconds(2));
-            throw std::runtime_error("openbox did not take over the screen within 10 s; it said: " +
-                                     readFile(logPath_));
+            giveUp("take over the screen");
         }
     }
+    // openbox names itself before its event loop runs, and a window mapped in between is never
+    // managed. A request only the running loop answers tells when windows may come: the frame
+    // extents of a window not yet shown.
+    const Window probe = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom request = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    for (;;) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = probe;
+        event.xclient.message_type = request;
+        event.xclient.format = 32;
+        XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool answered = XGetWindowProperty(d, probe, extents, 0, 4, False, XA_CARDINAL, &type,
+                                                 &format, &count, &after, &data) == Success &&
+                              count == 4;
+        if (data != nullptr) {
+            XFree(data);
+        }
+        if (answered) {
+            break;
+        }
+        if (process_->waitForExit(kPollGap).has_value() || Clock::now() >= deadline) {
+            giveUp("answer a request for frame extents");
+        }
+    }
+    XDestroyWindow(d, probe);
+    XSync(d, False);
 }
 
 Openbox::~Openbox() {
