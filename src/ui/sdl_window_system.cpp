@@ -200,15 +200,16 @@ void SdlWindowSystem::dispatch(MainForm& form, const SDL_Event& event) {
                     exposed_ = true;
                     break;
                 case SDL_WINDOWEVENT_SHOWN:
+                    exposed_ = true;
                     if (!focusTaken_) {
                         // The drawing area takes the keyboard focus when the window is shown.
                         focusTaken_ = true;
                         SDL_RaiseWindow(window_);
                         SDL_SetWindowInputFocus(window_);
                     }
-                    exposed_ = true;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    // Being shown is the window's activation, focus or not: a window manager
+                    // may keep the focus elsewhere, and the animation must play all the same.
+                    // Only the first call starts the loop, and that call never returns.
                     form.Form_Activate();
                     break;
                 default:

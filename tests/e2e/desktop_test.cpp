@@ -5,6 +5,8 @@
 
 #include <X11/keysym.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -101,6 +103,47 @@ TEST(UnderOpenbox, WindowHasItsCaptionAndSizePlaysAnswersKeysAndItsCloseButtonEn
     ASSERT_TRUE(status.has_value()) << "the close button did not end the player";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
     EXPECT_EQ(session.playerStderr(), "");
+    EXPECT_EQ(watcher.unknownShots(), 0) << watcher.history();
+}
+
+// The focus stays with a window of the test's own: openbox gives new windows no focus, the
+// player's own request for it is refused (as a window system that prevents focus stealing
+// does; without that the player takes the focus itself on show, whatever openbox is told), and
+// the test's window takes the focus back should it go elsewhere all the same. The animation
+// must start anyway.
+TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
+    VirtualDisplay display;
+    Openbox openbox(display.name(), {.focusNewWindows = false});
+    FocusKeeper keeper(display.name());
+    setenv("LD_PRELOAD", E2E_REFUSE_FOCUS_PATH, 1);
+    std::unique_ptr<PlayerSession> launched;
+    try {
+        launched = std::make_unique<PlayerSession>(display);
+    } catch (...) {
+        unsetenv("LD_PRELOAD");
+        throw;
+    }
+    unsetenv("LD_PRELOAD");
+    PlayerSession& session = *launched;
+    const XWindowId window = parseWindowId(session.findWindow(10s));
+    ScreenWatcher watcher(session);
+    XConnection x(display.name());
+
+    const ScreenRect player = windowOnScreen(x.get(), window);
+    ScreenRect keeperArea = windowOnScreen(x.get(), keeper.window());
+    keeperArea.width += 32;  // with openbox's frame around it
+    keeperArea.height += 32;
+    ASSERT_FALSE(player.overlaps(keeperArea)) << "the keeper's window covers the player's";
+
+    const auto first = watcher.waitFor([](int) { return true; }, kGiveUp);
+    ASSERT_TRUE(first.has_value()) << "no frame came on screen";
+    EXPECT_EQ(*first, 0);
+    ASSERT_TRUE(watcher.waitForFrame(1, kGiveUp)) << watcher.history();
+    ASSERT_TRUE(watcher.waitForFrame(2, kGiveUp)) << watcher.history();
+
+    EXPECT_EQ(focusedWindow(x.get()), keeper.window());
+    EXPECT_FALSE(hasFocus(x.get(), window)) << "the player's window has the focus";
+    EXPECT_EQ(keeper.takenBack(), 0) << "the focus went elsewhere meanwhile";
     EXPECT_EQ(watcher.unknownShots(), 0) << watcher.history();
 }
 
