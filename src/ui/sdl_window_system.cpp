@@ -1,8 +1,13 @@
 #include "ui/sdl_window_system.hpp"
 
-#include <SDL.h>
+#include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <SDL.h>
+#include <X11/Xlib.h>
 
 #include "engine/pause.hpp"
 #include "frames/picture.hpp"
@@ -72,6 +77,14 @@ void typeText(MainForm& form, const char* text) {
     }
 }
 
+// Xlib's own report of a lost display takes one line or two, by the error number at hand.
+// One line, as for every other failure; _Exit, since SDL_Quit at exit would talk to a server
+// that is gone.
+int displayLost(Display*) {
+    std::fputs("player: the connection to the display was lost\n", stderr);
+    std::_Exit(1);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
@@ -93,6 +106,12 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a display: ") + SDL_GetError();
         return nullptr;
+    }
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        // A write to a server that has gone must fail and reach the handler, not kill the
+        // program with SIGPIPE before it can say why.
+        signal(SIGPIPE, SIG_IGN);
+        XSetIOErrorHandler(displayLost);
     }
     std::unique_ptr<SdlWindowSystem> self(new SdlWindowSystem());
     self->scale_ = CoordinateScale{description.drawingArea.left / kUnitsPerPixel,
