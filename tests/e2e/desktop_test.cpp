@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -146,5 +147,52 @@ TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
     EXPECT_EQ(keeper.takenBack(), 0) << "the focus went elsewhere meanwhile";
     EXPECT_EQ(watcher.unknownShots(), 0) << watcher.history();
 }
+
+// When its X server goes away, the player ends at once with one line on stderr and a failure
+// status: no hang, no crash. Cut off while it sleeps in a pause at the starting pace, and while
+// it steps as fast as it can with the pointer on the drawing area's top-left corner (k = 0).
+enum class Pace { Start, Fastest };
+
+class LosingTheDisplay : public ::testing::TestWithParam<Pace> {};
+
+TEST_P(LosingTheDisplay, EndsThePlayerWithOneLineOnStderrAndAFailureStatus) {
+    VirtualDisplay display;
+    PlayerSession session(display);
+    const XWindowId window = parseWindowId(session.findWindow(10s));
+    {
+        ScreenWatcher watcher(session);
+        ASSERT_TRUE(watcher.waitForFrame(1, kGiveUp)) << watcher.history();
+        if (GetParam() == Pace::Fastest) {
+            SyntheticInput input(display.name());
+            const ScreenRect area = windowOnScreen(input.display(), window);
+            input.moveTo(area.x, area.y);
+            input.sync();
+            // At k = 0 a step takes about a microsecond: frames 1 to 27 go by at once.
+            ASSERT_TRUE(watcher.waitForFrame(10, kGiveUp)) << watcher.history();
+        }
+    }  // every connection of the test's own is closed before the server goes
+
+    display.stop();
+    const auto status = session.process().waitForExit(kGiveUp);
+    ASSERT_TRUE(status.has_value()) << "the player still runs without its display";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describeWaitStatus(*status);
+    const std::string said = session.playerStderr();
+    std::string shown;
+    for (const char c : said) {
+        shown += c == '\r'   ? std::string("\\r")
+                 : c == '\n' ? std::string("\\n")
+                             : std::string(1, c);
+    }
+    std::printf("the player said: \"%s\" and ended with %s\n", shown.c_str(),
+                describeWaitStatus(*status).c_str());
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << shown;
+    EXPECT_TRUE(said.size() > 1 && said.back() == '\n') << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEitherPace, LosingTheDisplay,
+                         ::testing::Values(Pace::Start, Pace::Fastest),
+                         [](const ::testing::TestParamInfo<Pace>& info) {
+                             return info.param == Pace::Start ? "Start" : "Fastest";
+                         });
 
 }  // namespace
