@@ -43,14 +43,13 @@ constexpr auto kActionGap = 2ms;
 // the first checkpoint.
 constexpr long kRssMarginKib = 1024;
 
-// SDL counts a second press of the left button within 32 pixels of the first (and within its
-// double-click time) as a double-click, which ends the program. The player may handle presses
-// sent far apart in time in one pass, so only distance keeps them apart. SDL now and then
-// reports no button-down for a press (seen under this load of input), and then compares the
-// next press with an older one; so every press keeps this distance from each of the last few.
-constexpr int kPressSpacing = 80;
-constexpr std::size_t kPressesApart = 8;
-
+// SDL counts a second press of the left button within 32 pixels of the one before it (and
+// within its double-click time) as a double-click, which ends the program. The player may
+// handle presses sent far apart in time in one pass, so only distance keeps them apart. And
+// SDL now and then reports no button-down for a press (seen under this load of input), and
+// then compares the next press with an older one. So presses go to the points of a grid 40
+// pixels apart, in one fixed shuffled round: a point comes again only after all the others.
+constexpr int kPressGrid = 40;
 // What the soak sends: characters over all of printable ASCII and a few beyond it, keypad and
 // other keys, pointer moves inside and outside the window with and without a button held,
 // single clicks inside and outside, and keys held down.
@@ -146,22 +145,19 @@ private:
         }
     }
 
-    // A point in the window far enough from the last presses in it.
+    // The next point of the round of press points in the window.
     std::pair<int, int> pressPoint() {
-        for (;;) {
-            const auto [x, y] = insidePoint();
-            const bool apart =
-                std::all_of(recentPresses_.begin(), recentPresses_.end(), [&](const auto& p) {
-                    return std::max(std::abs(x - p.first), std::abs(y - p.second)) > kPressSpacing;
-                });
-            if (apart) {
-                recentPresses_.emplace_back(x, y);
-                if (recentPresses_.size() > kPressesApart) {
-                    recentPresses_.erase(recentPresses_.begin());
+        if (pressPoints_.empty()) {
+            for (int y = kPressGrid / 2; y < window_.height; y += kPressGrid) {
+                for (int x = kPressGrid / 2; x < window_.width; x += kPressGrid) {
+                    pressPoints_.emplace_back(window_.x + x, window_.y + y);
                 }
-                return {x, y};
             }
+            std::shuffle(pressPoints_.begin(), pressPoints_.end(), random_);
         }
+        const auto point = pressPoints_[nextPress_];
+        nextPress_ = (nextPress_ + 1) % pressPoints_.size();
+        return point;
     }
 
     void moveInside() {
@@ -217,7 +213,8 @@ private:
     int screenWidth_;
     int screenHeight_;
     std::mt19937 random_;
-    std::vector<std::pair<int, int>> recentPresses_;
+    std::vector<std::pair<int, int>> pressPoints_;
+    std::size_t nextPress_ = 0;
     int typed_ = 0;
     int keys_ = 0;
     int repeated_ = 0;
