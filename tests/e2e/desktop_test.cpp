@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -153,6 +154,10 @@ TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
 // it steps as fast as it can with the pointer on the drawing area's top-left corner (k = 0).
 enum class Pace { Start, Fastest };
 
+const char* nameOf(Pace pace) { return pace == Pace::Start ? "Start" : "Fastest"; }
+
+void PrintTo(Pace pace, std::ostream* out) { *out << nameOf(pace); }
+
 class LosingTheDisplay : public ::testing::TestWithParam<Pace> {};
 
 TEST_P(LosingTheDisplay, EndsThePlayerWithOneLineOnStderrAndAFailureStatus) {
@@ -192,7 +197,7 @@ TEST_P(LosingTheDisplay, EndsThePlayerWithOneLineOnStderrAndAFailureStatus) {
 INSTANTIATE_TEST_SUITE_P(AtEitherPace, LosingTheDisplay,
                          ::testing::Values(Pace::Start, Pace::Fastest),
                          [](const ::testing::TestParamInfo<Pace>& info) {
-                             return info.param == Pace::Start ? "Start" : "Fastest";
+                             return std::string(nameOf(info.param));
                          });
 
 }  // namespace
