@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the player and the tests need: clang and its
 # runtimes for the fuzzer and the sanitizers, openbox for the tests under a window manager,
-# the desktop's validators, groff for the manual page and dpkg-dev for the package.
+# the desktop's validators, groff for the manual page, dpkg-dev for the package, libxtst-dev for
+# the tests that drive the player with synthetic input and libxdamage-dev for the benchmark that
+# counts its repaints.
 # Idempotent: does nothing when everything is present; refreshes the package
 # lists only when something is missing.
 set -euo pipefail
@@ -10,7 +12,7 @@ packages=(
     g++ make cmake ninja-build pkg-config
     libsdl2-dev libx11-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-utils hyperfine
+    xvfb xdotool x11-utils hyperfine libxtst-dev
     clang llvm libclang-rt-14-dev
     openbox
     desktop-file-utils appstream groff-base dpkg-dev

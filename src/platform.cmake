@@ -18,8 +18,11 @@ add_custom_target(icons ALL DEPENDS ${icon_files})
 # The SDL side of the window system: it only translates.
 add_library(platform_sdl STATIC ui/sdl_window_system.cpp ${CMAKE_CURRENT_BINARY_DIR}/window_icon.cpp)
 target_include_directories(platform_sdl PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(platform_sdl PUBLIC form formats PRIVATE SDL2::SDL2)
-target_compile_definitions(platform_sdl PRIVATE PLAYER_APP_ID="${PLAYER_APP_ID}")
+# Xlib itself only for its handler of a lost display connection.
+find_package(X11 REQUIRED)
+target_link_libraries(platform_sdl PUBLIC form formats PRIVATE SDL2::SDL2 X11::X11)
+target_compile_definitions(platform_sdl PRIVATE
+    PLAYER_APP_ID="${PLAYER_APP_ID}" PLAYER_PROGRAM_NAME="${PLAYER_PROGRAM_NAME}")
 
 add_executable(player app/main.cpp app/command_line.cpp)
 target_link_libraries(player PRIVATE platform_sdl form formats window_description_data)

@@ -1,8 +1,13 @@
 #include "ui/sdl_window_system.hpp"
 
-#include <SDL.h>
+#include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <SDL.h>
+#include <X11/Xlib.h>
 
 #include "engine/pause.hpp"
 #include "frames/picture.hpp"
@@ -73,6 +78,14 @@ void typeText(MainForm& form, const char* text) {
     }
 }
 
+// Xlib's own report of a lost display takes one line or two, by the error number at hand.
+// One line, as for every other failure; _Exit, since SDL_Quit at exit would talk to a server
+// that is gone.
+int displayLost(Display*) {
+    std::fputs(PLAYER_PROGRAM_NAME ": the connection to the display was lost\n", stderr);
+    std::_Exit(1);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
@@ -97,6 +110,12 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a display: ") + SDL_GetError();
         return nullptr;
+    }
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        // A write to a server that has gone must fail and reach the handler, not kill the
+        // program with SIGPIPE before it can say why.
+        signal(SIGPIPE, SIG_IGN);
+        XSetIOErrorHandler(displayLost);
     }
     std::unique_ptr<SdlWindowSystem> self(new SdlWindowSystem());
     self->scale_ = CoordinateScale{description.drawingArea.left / kUnitsPerPixel,
@@ -211,15 +230,16 @@ void SdlWindowSystem::dispatch(MainForm& form, const SDL_Event& event) {
                     exposed_ = true;
                     break;
                 case SDL_WINDOWEVENT_SHOWN:
+                    exposed_ = true;
                     if (!focusTaken_) {
                         // The drawing area takes the keyboard focus when the window is shown.
                         focusTaken_ = true;
                         SDL_RaiseWindow(window_);
                         SDL_SetWindowInputFocus(window_);
                     }
-                    exposed_ = true;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    // Being shown is the window's activation, focus or not: a window manager
+                    // may keep the focus elsewhere, and the animation must play all the same.
+                    // Only the first call starts the loop, and that call never returns.
                     form.Form_Activate();
                     break;
                 default:

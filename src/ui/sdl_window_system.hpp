@@ -25,8 +25,8 @@ public:
                                                    std::string& error);
     ~SdlWindowSystem() override;
 
-    // Shows the window and dispatches events until the program ends; the first
-    // activation runs form.Form_Activate(), which never comes back.
+    // Shows the window and dispatches events until the program ends; the window's
+    // first showing is its activation and runs form.Form_Activate(), which never comes back.
     [[noreturn]] void run(MainForm& form);
 
     void pumpEvents(MainForm& form) override;

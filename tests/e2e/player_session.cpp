@@ -28,7 +28,7 @@ std::string toolFailure(const std::vector<std::string>& argv, const ToolResult& 
 }  // namespace
 
 PlayerSession::PlayerSession(const VirtualDisplay& display)
-    : display_(display), capture_(display.name()), stderrPath_(makeTempFile("e2e-player")) {
+    : display_(display), stderrPath_(makeTempFile("e2e-player")) {
     // Not --sync: that waits for a motion, and there is none when the pointer is already there.
     // The move is done before xdotool ends, long before the player connects.
     xdotool({"mousemove", "0", "0"});
@@ -115,7 +115,10 @@ std::pair<int, int> PlayerSession::clientSize() {
 }
 
 std::optional<RgbImage> PlayerSession::screenshot(std::string& error) {
-    return capture_.capture(std::stoul(window_, nullptr, 0), error);
+    if (!capture_) {
+        capture_.emplace(display_.name());
+    }
+    return capture_->capture(std::stoul(window_, nullptr, 0), error);
 }
 
 void PlayerSession::sendCloseRequest() {

@@ -38,8 +38,13 @@ public:
     // The window's inner size in pixels, from xwininfo.
     std::pair<int, int> clientSize();
 
-    // A screenshot of the window's client area; nullopt and `error` when it fails.
+    // A screenshot of the window's client area; nullopt and `error` when it fails. Opens the
+    // session's X connection for screenshots if it is not open.
     std::optional<RgbImage> screenshot(std::string& error);
+
+    // Closes the session's X connection for screenshots, as must be done before its X server
+    // is stopped: Xlib ends the whole process when a connection to a gone server is closed.
+    void disconnect() { capture_.reset(); }
 
     // Asks the window to close as a window manager does: a WM_DELETE_WINDOW client message.
     void sendCloseRequest();
@@ -49,7 +54,7 @@ public:
 
 private:
     const VirtualDisplay& display_;
-    WindowCapture capture_;
+    std::optional<WindowCapture> capture_;
     std::string stderrPath_;
     std::unique_ptr<ChildProcess> player_;
     std::string window_;

@@ -78,6 +78,8 @@ VirtualDisplay::VirtualDisplay() : logPath_(makeTempFile("e2e-xvfb")) {
     name_ = ":" + number.substr(0, number.find('\n'));
 }
 
+int VirtualDisplay::stop() { return server_->stop(SIGTERM, std::chrono::seconds(3)); }
+
 VirtualDisplay::~VirtualDisplay() {
     server_->stop(SIGTERM, std::chrono::seconds(3));
     unlink(logPath_.c_str());

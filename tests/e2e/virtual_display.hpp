@@ -18,6 +18,10 @@ public:
 
     const std::string& name() const { return name_; }  // ":N", for DISPLAY
 
+    // Ends the server now, as a crash or the end of a session does, cutting off every client;
+    // returns its wait status. The destructor then has nothing left to stop.
+    int stop();
+
 private:
     std::string logPath_;
     std::unique_ptr<ChildProcess> server_;

@@ -1,0 +1,204 @@
+// The real player on a desktop as users have it: under a window manager (openbox), without the
+// keyboard focus, and losing its X server while it runs.
+
+#include <sys/wait.h>
+
+#include <X11/keysym.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "player_session.hpp"
+#include "virtual_display.hpp"
+#include "x_desktop.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kCaption =
+    "VELMORAN Quandelmirot         Use: SpaceBar . / , + - *  mouse , .      ESC to Quit";
+
+// Give-up limits only: under load every wait may take long, none is asserted on.
+constexpr auto kGiveUp = 15s;
+// At the starting pace a step takes a second: a frame that stays this long has stopped.
+constexpr auto kStoppedFor = 2500ms;
+
+// Polls until `condition` holds; false at `timeout`.
+template <typename Condition>
+bool eventually(Condition condition, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!condition()) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// The first frame that stays on screen for kStoppedFor; nullopt if none does within `timeout`.
+std::optional<int> stoppedFrame(ScreenWatcher& watcher, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (const auto f = watcher.look().frame; f && watcher.holds(*f, kStoppedFor)) {
+            return f;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(UnderOpenbox, WindowHasItsCaptionAndSizePlaysAnswersKeysAndItsCloseButtonEndsIt) {
+    VirtualDisplay display;
+    Openbox openbox(display.name(), {});
+    PlayerSession session(display);
+    const XWindowId window = parseWindowId(session.findWindow(10s));
+    ScreenWatcher watcher(session);
+    SyntheticInput input(display.name());
+
+    for (const char* property : {"WM_NAME", "_NET_WM_NAME"}) {
+        const std::string caption = session.textProperty(property);
+        EXPECT_EQ(caption, kCaption) << property;
+        EXPECT_EQ(caption.size(), 83u) << property;
+    }
+    EXPECT_EQ(session.clientSize(), std::make_pair(kClientWidth, kClientHeight));
+
+    const auto first = watcher.waitFor([](int) { return true; }, kGiveUp);
+    ASSERT_TRUE(first.has_value()) << "no frame came on screen";
+    EXPECT_EQ(*first, 0);
+    ASSERT_TRUE(watcher.waitForFrame(1, kGiveUp)) << watcher.history();
+    ASSERT_TRUE(watcher.waitForFrame(2, kGiveUp)) << watcher.history();
+
+    // Keys go where the focus is, as a user's typing does.
+    ASSERT_TRUE(eventually([&] { return hasFocus(input.display(), window); }, kGiveUp))
+        << "the player's window never got the keyboard focus";
+    input.typeCharacter('*');
+    input.sync();
+    const auto stopped = stoppedFrame(watcher, kGiveUp);
+    ASSERT_TRUE(stopped.has_value())
+        << "\"*\" did not stop the animation; seen: " << watcher.history();
+    input.typeCharacter('+');
+    input.sync();
+    const auto next = watcher.waitForChange(kGiveUp);
+    ASSERT_TRUE(next.has_value()) << "\"+\" did not start the animation; seen: "
+                                  << watcher.history();
+    ASSERT_TRUE(watcher.waitForChange(kGiveUp).has_value())
+        << "\"+\" moved one frame but did not run on; seen: " << watcher.history();
+
+    const auto button = closeButtonOf(input.display(), window);
+    ASSERT_TRUE(button.has_value()) << "no close button in the window's title bar";
+    input.moveTo(button->centreX(), button->centreY());
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+    const auto status = session.process().waitForExit(kGiveUp);
+    ASSERT_TRUE(status.has_value()) << "the close button did not end the player";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
+    EXPECT_EQ(session.playerStderr(), "");
+    EXPECT_EQ(watcher.unknownShots(), 0) << watcher.history();
+}
+
+// The focus stays with a window of the test's own: openbox gives new windows no focus, the
+// player's own request for it is refused (as a window system that prevents focus stealing
+// does; without that the player takes the focus itself on show, whatever openbox is told), and
+// the test's window takes the focus back should it go elsewhere all the same. The animation
+// must start anyway.
+TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
+    VirtualDisplay display;
+    Openbox openbox(display.name(), {.focusNewWindows = false});
+    FocusKeeper keeper(display.name());
+    setenv("LD_PRELOAD", E2E_REFUSE_FOCUS_PATH, 1);
+    std::unique_ptr<PlayerSession> launched;
+    try {
+        launched = std::make_unique<PlayerSession>(display);
+    } catch (...) {
+        unsetenv("LD_PRELOAD");
+        throw;
+    }
+    unsetenv("LD_PRELOAD");
+    PlayerSession& session = *launched;
+    const XWindowId window = parseWindowId(session.findWindow(10s));
+    ScreenWatcher watcher(session);
+    XConnection x(display.name());
+
+    const ScreenRect player = windowOnScreen(x.get(), window);
+    ScreenRect keeperArea = windowOnScreen(x.get(), keeper.window());
+    keeperArea.width += 32;  // with openbox's frame around it
+    keeperArea.height += 32;
+    ASSERT_FALSE(player.overlaps(keeperArea)) << "the keeper's window covers the player's";
+
+    const auto first = watcher.waitFor([](int) { return true; }, kGiveUp);
+    ASSERT_TRUE(first.has_value()) << "no frame came on screen";
+    EXPECT_EQ(*first, 0);
+    ASSERT_TRUE(watcher.waitForFrame(1, kGiveUp)) << watcher.history();
+    ASSERT_TRUE(watcher.waitForFrame(2, kGiveUp)) << watcher.history();
+
+    EXPECT_EQ(focusedWindow(x.get()), keeper.window());
+    EXPECT_FALSE(hasFocus(x.get(), window)) << "the player's window has the focus";
+    EXPECT_EQ(keeper.takenBack(), 0) << "the focus went elsewhere meanwhile";
+    EXPECT_EQ(watcher.unknownShots(), 0) << watcher.history();
+}
+
+// When its X server goes away, the player ends at once with one line on stderr and a failure
+// status: no hang, no crash. Cut off while it sleeps in a pause at the starting pace, and while
+// it steps as fast as it can with the pointer on the drawing area's top-left corner (k = 0).
+enum class Pace { Start, Fastest };
+
+const char* nameOf(Pace pace) { return pace == Pace::Start ? "Start" : "Fastest"; }
+
+void PrintTo(Pace pace, std::ostream* out) { *out << nameOf(pace); }
+
+class LosingTheDisplay : public ::testing::TestWithParam<Pace> {};
+
+TEST_P(LosingTheDisplay, EndsThePlayerWithOneLineOnStderrAndAFailureStatus) {
+    VirtualDisplay display;
+    PlayerSession session(display);
+    const XWindowId window = parseWindowId(session.findWindow(10s));
+    {
+        ScreenWatcher watcher(session);
+        ASSERT_TRUE(watcher.waitForFrame(1, kGiveUp)) << watcher.history();
+        if (GetParam() == Pace::Fastest) {
+            SyntheticInput input(display.name());
+            const ScreenRect area = windowOnScreen(input.display(), window);
+            input.moveTo(area.x, area.y);
+            input.sync();
+            // At k = 0 a step takes about a microsecond: frames 1 to 27 go by at once.
+            ASSERT_TRUE(watcher.waitForFrame(10, kGiveUp)) << watcher.history();
+        }
+        session.disconnect();
+    }  // every connection of the test's own is closed before the server goes
+
+    display.stop();
+    const auto status = session.process().waitForExit(kGiveUp);
+    ASSERT_TRUE(status.has_value()) << "the player still runs without its display";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describeWaitStatus(*status);
+    const std::string said = session.playerStderr();
+    std::string shown;
+    for (const char c : said) {
+        shown += c == '\r'   ? std::string("\\r")
+                 : c == '\n' ? std::string("\\n")
+                             : std::string(1, c);
+    }
+    std::printf("the player said: \"%s\" and ended with %s\n", shown.c_str(),
+                describeWaitStatus(*status).c_str());
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << shown;
+    EXPECT_TRUE(said.size() > 1 && said.back() == '\n') << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEitherPace, LosingTheDisplay,
+                         ::testing::Values(Pace::Start, Pace::Fastest),
+                         [](const ::testing::TestParamInfo<Pace>& info) {
+                             return std::string(nameOf(info.param));
+                         });
+
+}  // namespace

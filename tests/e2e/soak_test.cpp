@@ -1,0 +1,310 @@
+// The real player under a long run of random keyboard and pointer input on a private X server:
+// it must stay alive, keep changing pictures, keep its memory, and end cleanly on ESC.
+
+#include <sys/wait.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "player_session.hpp"
+#include "virtual_display.hpp"
+#include "x_desktop.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kBatches = 10;
+constexpr int kActionsPerBatch = 1000;
+
+// The seed of the run; E2E_SOAK_SEED replays another one.
+unsigned soakSeed() {
+    const char* text = std::getenv("E2E_SOAK_SEED");
+    return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 0)) : 20240611u;
+}
+
+// A pause between actions, so that a batch takes about two seconds and the player handles the
+// input over many passes, as it would a user's.
+constexpr auto kActionGap = 2ms;
+
+// Resident memory may move by a few pages between checkpoints (allocator arenas, X buffers);
+// a leak of a mere 128 bytes per action would exceed this over the 9000 actions that follow
+// the first checkpoint.
+constexpr long kRssMarginKib = 1024;
+
+// SDL counts a second press of the left button within 32 pixels of the one before it (and
+// within its double-click time) as a double-click, which ends the program. The player may
+// handle presses sent far apart in time in one pass, so only distance keeps them apart. And
+// SDL now and then reports no button-down for a press (seen under this load of input), and
+// then compares the next press with an older one. So presses go to the points of a grid 40
+// pixels apart, in one fixed shuffled round: a point comes again only after all the others.
+constexpr int kPressGrid = 40;
+// What the soak sends: characters over all of printable ASCII and a few beyond it, keypad and
+// other keys, pointer moves inside and outside the window with and without a button held,
+// single clicks inside and outside, and keys held down.
+class RandomInput {
+public:
+    RandomInput(SyntheticInput& input, const ScreenRect& window, int screenWidth, int screenHeight,
+                unsigned seed)
+        : input_(input),
+          window_(window),
+          screenWidth_(screenWidth),
+          screenHeight_(screenHeight),
+          random_(seed) {}
+
+    // Sends one random action; returns how many actions it counted (a drag counts each move).
+    int sendOne() {
+        const int roll = pick(0, 99);
+        if (roll < 40) {
+            type(static_cast<char32_t>(pick(0x20, 0x7e)));
+        } else if (roll < 43) {
+            static constexpr char32_t kBeyondAscii[] = {U'é', U'ß', U'€'};
+            type(kBeyondAscii[pick(0, 2)]);
+        } else if (roll < 51) {
+            static constexpr unsigned long kKeys[] = {
+                XK_KP_0,        XK_KP_1,      XK_KP_5,        XK_KP_9,       XK_KP_Add,
+                XK_KP_Subtract, XK_KP_Divide, XK_KP_Multiply, XK_KP_Decimal, XK_KP_Enter,
+                XK_Return,      XK_BackSpace, XK_Tab,         XK_Left,       XK_F5};
+            input_.tapKey(kKeys[pick(0, std::size(kKeys) - 1)]);
+            ++keys_;
+        } else if (roll < 53) {
+            repeatByHand(static_cast<char32_t>(pick(0x21, 0x7e)));
+        } else if (roll < 78) {
+            moveInside();
+        } else if (roll < 88) {
+            moveOutside();
+        } else if (roll < 95) {
+            clickInside();
+        } else if (roll < 97) {
+            clickOutside();
+        } else {
+            return drag();
+        }
+        return 1;
+    }
+
+    // Holds a key long enough for the server's own auto-repeat to fire several times.
+    void holdForRepeat(unsigned delayMs, unsigned intervalMs) {
+        const char32_t c = static_cast<char32_t>(pick(0x21, 0x7e));
+        input_.pressCharacter(c);
+        input_.sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs + 5 * intervalMs));
+        input_.releaseCharacter(c);
+        input_.sync();
+        ++held_;
+    }
+
+    std::string summary() const {
+        return std::to_string(typed_) + " characters, " + std::to_string(keys_) + " other keys, " +
+               std::to_string(repeated_) + " repeats by hand, " + std::to_string(held_) +
+               " keys held for the server's repeat, " + std::to_string(moves_) + " moves, " +
+               std::to_string(clicks_) + " clicks, " + std::to_string(drags_) + " drags";
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    void type(char32_t c) {
+        input_.typeCharacter(c);
+        ++typed_;
+    }
+
+    // What a server with detectable auto-repeat sends for a held key: presses without releases.
+    void repeatByHand(char32_t c) {
+        input_.pressCharacter(c);
+        const int repeats = pick(2, 8);
+        for (int i = 0; i < repeats; ++i) {
+            input_.pressCharacter(c);
+        }
+        input_.releaseCharacter(c);
+        ++repeated_;
+    }
+
+    std::pair<int, int> insidePoint() {
+        return {window_.x + pick(0, window_.width - 1), window_.y + pick(0, window_.height - 1)};
+    }
+
+    std::pair<int, int> outsidePoint() {
+        for (;;) {
+            const int x = pick(0, screenWidth_ - 1);
+            const int y = pick(0, screenHeight_ - 1);
+            if (!window_.contains(x, y)) {
+                return {x, y};
+            }
+        }
+    }
+
+    // The next point of the round of press points in the window.
+    std::pair<int, int> pressPoint() {
+        if (pressPoints_.empty()) {
+            for (int y = kPressGrid / 2; y < window_.height; y += kPressGrid) {
+                for (int x = kPressGrid / 2; x < window_.width; x += kPressGrid) {
+                    pressPoints_.emplace_back(window_.x + x, window_.y + y);
+                }
+            }
+            std::shuffle(pressPoints_.begin(), pressPoints_.end(), random_);
+        }
+        const auto point = pressPoints_[nextPress_];
+        nextPress_ = (nextPress_ + 1) % pressPoints_.size();
+        return point;
+    }
+
+    void moveInside() {
+        const auto [x, y] = insidePoint();
+        input_.moveTo(x, y);
+        ++moves_;
+    }
+
+    void moveOutside() {
+        const auto [x, y] = outsidePoint();
+        input_.moveTo(x, y);
+        ++moves_;
+    }
+
+    void clickInside() {
+        const auto [x, y] = pressPoint();
+        input_.moveTo(x, y);
+        input_.button(1, true);
+        input_.button(1, false);
+        ++clicks_;
+    }
+
+    // A press outside lands on the root window; the player never sees it.
+    void clickOutside() {
+        const auto [x, y] = outsidePoint();
+        input_.moveTo(x, y);
+        input_.button(1, true);
+        input_.button(1, false);
+        ++clicks_;
+    }
+
+    // Press in the window, move in and out of it with the button held, release: the player
+    // sees the motion outside too (its window holds the pointer), and a click at the release.
+    int drag() {
+        const auto [x, y] = pressPoint();
+        input_.moveTo(x, y);
+        input_.button(1, true);
+        const int moves = pick(2, 6);
+        for (int i = 0; i < moves; ++i) {
+            const auto [mx, my] = pick(0, 1) == 0 ? insidePoint() : outsidePoint();
+            input_.moveTo(mx, my);
+            input_.sync();
+            std::this_thread::sleep_for(kActionGap);
+        }
+        input_.button(1, false);
+        ++drags_;
+        moves_ += moves;
+        return moves + 1;
+    }
+
+    SyntheticInput& input_;
+    ScreenRect window_;
+    int screenWidth_;
+    int screenHeight_;
+    std::mt19937 random_;
+    std::vector<std::pair<int, int>> pressPoints_;
+    std::size_t nextPress_ = 0;
+    int typed_ = 0;
+    int keys_ = 0;
+    int repeated_ = 0;
+    int held_ = 0;
+    int moves_ = 0;
+    int clicks_ = 0;
+    int drags_ = 0;
+};
+
+TEST(PlayerSoak, TakesTenThousandRandomEventsStaysAliveChangesFramesKeepsItsMemoryEndsOnEscape) {
+    const unsigned seed = soakSeed();
+    std::printf("soak seed %u (E2E_SOAK_SEED=%u replays it)\n", seed, seed);
+
+    VirtualDisplay display;
+    PlayerSession session(display);
+    const XWindowId window = parseWindowId(session.findWindow(10s));
+    ScreenWatcher watcher(session);
+    ASSERT_TRUE(watcher.waitForFrame(1, 15s))
+        << "the animation did not start; seen: " << watcher.history();
+
+    SyntheticInput input(display.name());
+    const ScreenRect area = windowOnScreen(input.display(), window);
+    const auto repeat = input.autoRepeatFor('x');
+    ASSERT_TRUE(repeat.on) << "the server does not repeat held keys";
+    RandomInput random(input, area, 1280, 1024, seed);
+
+    const pid_t pid = session.process().pid();
+    long firstRss = -1;
+    long lastRss = -1;
+    long highestRss = -1;
+    int actions = 0;
+    const auto start = Clock::now();
+    for (int batch = 1; batch <= kBatches; ++batch) {
+        const int holdAt = static_cast<int>((seed + static_cast<unsigned>(batch) * 389u) %
+                                            static_cast<unsigned>(kActionsPerBatch));
+        bool held = false;
+        for (int n = 0; n < kActionsPerBatch;) {
+            if (!held && n >= holdAt) {
+                random.holdForRepeat(repeat.delayMs, repeat.intervalMs);
+                held = true;
+                ++n;
+            }
+            n += random.sendOne();
+            input.sync();
+            std::this_thread::sleep_for(kActionGap);
+            if (n >= kActionsPerBatch) {
+                actions += n;
+            }
+        }
+
+        ASSERT_FALSE(session.process().waitForExit(0s).has_value())
+            << "the player ended after batch " << batch << " ("
+            << describeWaitStatus(*session.process().waitForExit(0s))
+            << "); stderr: " << session.playerStderr();
+
+        // Whatever the input left (stopped, scrub mode, swing mode, any pace), "+" runs the
+        // animation forward from the next step on, and no input follows to stop it.
+        const auto before = watcher.look().frame;
+        ASSERT_TRUE(before.has_value()) << "no frame on screen after batch " << batch;
+        input.typeCharacter('+');
+        input.sync();
+        const auto after = watcher.waitForChange(20s);
+        ASSERT_TRUE(after.has_value())
+            << "frame " << *before << " stayed on screen after batch " << batch << " and \"+\"";
+
+        lastRss = residentKib(pid);
+        ASSERT_GT(lastRss, 0) << "cannot read the player's VmRSS";
+        if (firstRss < 0) {
+            firstRss = lastRss;
+        }
+        highestRss = std::max(highestRss, lastRss);
+        std::printf("batch %2d: %5d actions, frame %2d -> %2d, VmRSS %ld KiB\n", batch, actions,
+                    *before, *after, lastRss);
+        EXPECT_LE(lastRss, firstRss + kRssMarginKib)
+            << "the player's resident memory grew after batch " << batch;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf(
+        "soak: %d actions (%s) in %.1f s; VmRSS %ld KiB at the first checkpoint, %ld KiB "
+        "at the last, %ld KiB at most\n",
+        actions, random.summary().c_str(), seconds, firstRss, lastRss, highestRss);
+
+    input.tapKey(XK_Escape);
+    input.sync();
+    const auto status = session.process().waitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << "still running 10 s after ESC";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
+    EXPECT_EQ(session.playerStderr(), "");
+    EXPECT_EQ(watcher.unknownShots(), 0)
+        << "screenshots that showed no frame exactly; seen: " << watcher.history();
+}
+
+}  // namespace
