@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -117,15 +118,26 @@ TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
     VirtualDisplay display;
     Openbox openbox(display.name(), {.focusNewWindows = false});
     FocusKeeper keeper(display.name());
+    // The module is built without sanitizers; in the sanitizer build the player's runtime
+    // would otherwise refuse to start behind a library loaded before it.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    const std::string savedAsanOptions = asanOptions != nullptr ? asanOptions : "";
+    setenv("ASAN_OPTIONS", (savedAsanOptions + ":verify_asan_link_order=0").c_str(), 1);
     setenv("LD_PRELOAD", E2E_REFUSE_FOCUS_PATH, 1);
     std::unique_ptr<PlayerSession> launched;
+    std::exception_ptr failure;
     try {
         launched = std::make_unique<PlayerSession>(display);
     } catch (...) {
-        unsetenv("LD_PRELOAD");
-        throw;
+        failure = std::current_exception();
     }
     unsetenv("LD_PRELOAD");
+    if (asanOptions != nullptr) {
+        setenv("ASAN_OPTIONS", savedAsanOptions.c_str(), 1);
+    } else {
+        unsetenv("ASAN_OPTIONS");
+    }
+    if (failure) std::rethrow_exception(failure);
     PlayerSession& session = *launched;
     const XWindowId window = parseWindowId(session.findWindow(10s));
     ScreenWatcher watcher(session);

@@ -43,6 +43,15 @@ constexpr auto kActionGap = 2ms;
 // the first checkpoint.
 constexpr long kRssMarginKib = 1024;
 
+// AddressSanitizer holds freed memory back in a quarantine of up to 256 MiB, so there resident
+// memory grows with any allocating work; its leak check at the player's exit stands in for
+// this one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryTells = false;
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
+
 // SDL counts a second press of the left button within 32 pixels of the one before it (and
 // within its double-click time) as a double-click, which ends the program. The player may
 // handle presses sent far apart in time in one pass, so only distance keeps them apart. And
@@ -288,8 +297,10 @@ TEST(PlayerSoak, TakesTenThousandRandomEventsStaysAliveChangesFramesKeepsItsMemo
         highestRss = std::max(highestRss, lastRss);
         std::printf("batch %2d: %5d actions, frame %2d -> %2d, VmRSS %ld KiB\n", batch, actions,
                     *before, *after, lastRss);
-        EXPECT_LE(lastRss, firstRss + kRssMarginKib)
-            << "the player's resident memory grew after batch " << batch;
+        if (kResidentMemoryTells) {
+            EXPECT_LE(lastRss, firstRss + kRssMarginKib)
+                << "the player's resident memory grew after batch " << batch;
+        }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf(
