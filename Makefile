@@ -1,9 +1,11 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test sanitize bench install package build deps configure clean
+.PHONY: run test sanitize fuzz bench install package build deps configure clean
 
 run: build
 	./$(BUILD_DIR)/src/player
@@ -37,5 +39,13 @@ configure: deps
 deps:
 	@bash scripts/install-deps.sh
 
+# The fuzzer starts from the stream the normal build lays out; its own tree renders nothing.
+fuzz: build
+	@test -f $(FUZZ_DIR)/build.ninja || \
+		CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DPLAYER_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	bash fuzz/run_fuzzer.sh $(FUZZ_DIR)/fuzz/window_description_fuzzer \
+		$(BUILD_DIR)/src/window_description/window_description.bin $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

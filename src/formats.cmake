@@ -7,6 +7,11 @@ add_library(formats STATIC
 target_include_directories(formats PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(formats PUBLIC PkgConfig::TURBOJPEG)
 
+# The fuzz tree stops here: it feeds the reader bytes of its own and does not render the frames.
+if(PLAYER_FUZZ)
+    return()
+endif()
+
 # The window description the program carries: the frames are rendered and the stream is laid
 # out at build time, again only when the renderer or the writer changes.
 set(window_description_dir ${CMAKE_CURRENT_BINARY_DIR}/window_description)

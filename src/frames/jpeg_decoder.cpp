@@ -16,9 +16,15 @@ struct DecompressorDeleter {
 };
 using Decompressor = std::unique_ptr<void, DecompressorDeleter>;
 
-}  // namespace
+struct PictureSize {
+    int width, height;  // pixels
+};
 
-std::optional<Picture> decodeJpeg(std::span<const std::uint8_t> jpeg, std::string& error) {
+// Decodes `jpeg` to RGB. With `required`, a picture of another size is refused as soon as the
+// header gives its size, before any memory is taken for its pixels: a few bytes of header could
+// otherwise ask for hundreds of megabytes.
+std::optional<Picture> decode(std::span<const std::uint8_t> jpeg, const PictureSize* required,
+                              std::string& error) {
     if (jpeg.empty()) {
         error = "JPEG data are empty";
         return std::nullopt;
@@ -33,6 +39,12 @@ std::optional<Picture> decodeJpeg(std::span<const std::uint8_t> jpeg, std::strin
     if (tjDecompressHeader3(handle.get(), jpeg.data(), size, &width, &height, &subsampling,
                             &colorspace) != 0) {
         error = tjGetErrorStr2(handle.get());
+        return std::nullopt;
+    }
+    if (required && (width != required->width || height != required->height)) {
+        error = "expected " + std::to_string(required->width) + " x " +
+                std::to_string(required->height) + " pixels, found " + std::to_string(width) +
+                " x " + std::to_string(height);
         return std::nullopt;
     }
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) {
@@ -52,19 +64,21 @@ std::optional<Picture> decodeJpeg(std::span<const std::uint8_t> jpeg, std::strin
     return picture;
 }
 
+}  // namespace
+
+std::optional<Picture> decodeJpeg(std::span<const std::uint8_t> jpeg, std::string& error) {
+    return decode(jpeg, nullptr, error);
+}
+
 std::optional<std::array<Picture, kHolderCount>> decodeFrames(const FrameJpegs& jpegs,
                                                               std::string& error) {
+    constexpr PictureSize kFrameSize{kFrameWidth, kFrameHeight};
     std::array<Picture, kHolderCount> pictures;
     for (std::size_t i = 0; i < kHolderCount; ++i) {
         std::string message;
-        auto picture = decodeJpeg(jpegs[i], message);
+        auto picture = decode(jpegs[i], &kFrameSize, message);
         if (!picture) {
             error = "frame " + std::to_string(i) + ": " + message;
-            return std::nullopt;
-        }
-        if (picture->width != kFrameWidth || picture->height != kFrameHeight) {
-            error = "frame " + std::to_string(i) + ": expected 640 x 480 pixels, found " +
-                    std::to_string(picture->width) + " x " + std::to_string(picture->height);
             return std::nullopt;
         }
         pictures[i] = std::move(*picture);

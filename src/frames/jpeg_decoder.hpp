@@ -13,7 +13,8 @@
 // counts as a failure: nullopt, and `error` holds the decoder's message.
 std::optional<Picture> decodeJpeg(std::span<const std::uint8_t> jpeg, std::string& error);
 
-// Decodes the 28 frames in index order; each must be 640 x 480 pixels. On the first failure:
-// nullopt, and `error` names the frame index and gives the decoder's message.
+// Decodes the 28 frames in index order; each must be 640 x 480 pixels, which is checked from its
+// header before its pixels are allocated. On the first failure: nullopt, and `error` names the
+// frame index and gives the decoder's message.
 std::optional<std::array<Picture, kHolderCount>> decodeFrames(const FrameJpegs& jpegs,
                                                               std::string& error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "frames/byte_cursor.hpp"
 #include "frames/frame_store.hpp"
@@ -17,6 +18,14 @@ constexpr std::uint8_t kWindowControl = 0;
 constexpr std::uint8_t kWindowKind = 13;
 constexpr std::uint8_t kDrawingAreaControl = 1;
 constexpr std::uint8_t kDrawingAreaKind = 0;
+
+// Sizes are in units of 1/1440 inch, 15 to the pixel. The window is made and the pointer's X and
+// Y are worked out in whole pixels, dividing by the drawing area's size: anything under one pixel
+// would divide by zero. 16384 pixels lies far beyond any screen and keeps a bad value from asking
+// the window system for a huge window.
+constexpr std::int32_t kUnitsPerPixel = 15;
+constexpr std::int32_t kMinSize = kUnitsPerPixel;
+constexpr std::int32_t kMaxSize = 16384 * kUnitsPerPixel;
 
 constexpr std::uint8_t kLinkChildrenFollow = 1;
 constexpr std::uint8_t kLinkListEnds = 2;
@@ -52,6 +61,43 @@ bool requireName(ByteCursor& cursor, const BlockHead& head, std::string_view nam
     return cursor.fail("expected the name " + std::string(name), head.start + 7);
 }
 
+// Requires a size read at `at` to span at least one pixel and at most kMaxSize.
+bool checkSize(ByteCursor& cursor, std::int32_t size, std::string_view what, std::size_t at) {
+    if (size >= kMinSize && size <= kMaxSize) return true;
+    return cursor.fail(std::string(what) + " " + std::to_string(size) + " is out of range (" +
+                           std::to_string(kMinSize) + " to " + std::to_string(kMaxSize) + ")",
+                       at);
+}
+
+bool readSize(ByteCursor& cursor, std::int32_t& size, std::string_view what) {
+    const std::size_t at = cursor.offset();
+    return cursor.i32(size, what) && checkSize(cursor, size, what, at);
+}
+
+bool readSize(ByteCursor& cursor, std::int16_t& size, std::string_view what) {
+    const std::size_t at = cursor.offset();
+    return cursor.i16(size, what) && checkSize(cursor, size, what, at);
+}
+
+// The pointer's X and Y are worked out from the scale for every motion: its edges must be
+// numbers and its extents positive numbers, or NaN, infinity or a division by zero would reach
+// the handlers.
+bool readScaleEdge(ByteCursor& cursor, float& value, std::string_view what) {
+    const std::size_t at = cursor.offset();
+    if (!cursor.f32(value, what)) return false;
+    if (std::isfinite(value)) return true;
+    return cursor.fail(std::string(what) + " " + std::to_string(value) + " is not a finite number",
+                       at);
+}
+
+bool readScaleExtent(ByteCursor& cursor, float& value, std::string_view what) {
+    const std::size_t at = cursor.offset();
+    if (!cursor.f32(value, what)) return false;
+    if (std::isfinite(value) && value > 0) return true;
+    return cursor.fail(
+        std::string(what) + " " + std::to_string(value) + " is not a positive finite number", at);
+}
+
 // A text value: 2-byte length T, T bytes, then a 0 byte that T does not count.
 bool readText(ByteCursor& cursor, std::string& text, std::string_view what) {
     std::uint16_t length = 0;
@@ -70,9 +116,20 @@ bool readHeader(ByteCursor& cursor, std::uint32_t& bodyLength) {
     if (!std::equal(signature.begin(), signature.end(), kSignature.begin())) {
         return cursor.fail("expected the signature FF CC 31 00", 0);
     }
-    return cursor.expectU8(kControlCount, "number of controls") &&
-           cursor.skip(kIdentifierBytes, "identifiers") && cursor.skip(kZeroBytes, "zero bytes") &&
-           cursor.u32(bodyLength, "body length");
+    if (!cursor.expectU8(kControlCount, "number of controls") ||
+        !cursor.skip(kIdentifierBytes, "identifiers")) {
+        return false;
+    }
+    const std::size_t zerosAt = cursor.offset();
+    std::span<const std::uint8_t> zeros;
+    if (!cursor.bytes(kZeroBytes, zeros, "zero bytes")) return false;
+    const auto nonZero = std::find_if(zeros.begin(), zeros.end(), [](auto b) { return b != 0; });
+    if (nonZero != zeros.end()) {
+        return cursor.fail("expected " + std::to_string(kZeroBytes) + " zero bytes, found " +
+                               std::to_string(*nonZero),
+                           zerosAt + static_cast<std::size_t>(nonZero - zeros.begin()));
+    }
+    return cursor.u32(bodyLength, "body length");
 }
 
 bool readWindowBlock(ByteCursor& cursor, WindowDescription& out) {
@@ -92,8 +149,8 @@ bool readWindowBlock(ByteCursor& cursor, WindowDescription& out) {
             case 53: {
                 std::int32_t left = 0, top = 0;
                 return cursor.i32(left, "client area left") && cursor.i32(top, "client area top") &&
-                       cursor.i32(out.clientWidth, "client area width") &&
-                       cursor.i32(out.clientHeight, "client area height");
+                       readSize(cursor, out.clientWidth, "client area width") &&
+                       readSize(cursor, out.clientHeight, "client area height");
             }
             default:
                 return cursor.skip(1, "value of property " + std::to_string(code));
@@ -111,8 +168,8 @@ bool readDrawingAreaBlock(ByteCursor& cursor, WindowDescription& out) {
             case 5:
                 return cursor.i16(area.left, "rectangle left") &&
                        cursor.i16(area.top, "rectangle top") &&
-                       cursor.i16(area.width, "rectangle width") &&
-                       cursor.i16(area.height, "rectangle height");
+                       readSize(cursor, area.width, "rectangle width") &&
+                       readSize(cursor, area.height, "rectangle height");
             case 18:
                 return cursor.skip(2, "value of property 18");
             case 26: {
@@ -123,10 +180,10 @@ bool readDrawingAreaBlock(ByteCursor& cursor, WindowDescription& out) {
                 if (mode != 0) {
                     return cursor.fail("expected scale mode 0, found " + std::to_string(mode), at);
                 }
-                return cursor.f32(out.scaleLeft, "scale left") &&
-                       cursor.f32(out.scaleTop, "scale top") &&
-                       cursor.f32(out.scaleWidth, "scale width") &&
-                       cursor.f32(out.scaleHeight, "scale height");
+                return readScaleEdge(cursor, out.scaleLeft, "scale left") &&
+                       readScaleEdge(cursor, out.scaleTop, "scale top") &&
+                       readScaleExtent(cursor, out.scaleWidth, "scale width") &&
+                       readScaleExtent(cursor, out.scaleHeight, "scale height");
             }
             default:
                 return cursor.skip(1, "value of property " + std::to_string(code));

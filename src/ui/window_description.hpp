@@ -24,7 +24,9 @@ struct WindowDescription {
 
 // Reads a whole window description: header, the window's and the drawing area's blocks, the
 // frame store and the closing link codes, with nothing after them. The frames view `bytes`,
-// which must outlive the result. On bytes that depart from the layout: nullopt, and `error`
-// holds one line naming the block (or the header) and the offset.
+// which must outlive the result. The client area's and the drawing area's sizes lie between one
+// pixel and 16384 pixels (15 to 245760 units), the scale's edges are finite and its extents
+// finite and positive. On bytes that depart from the layout or values outside these bounds:
+// nullopt, and `error` holds one line naming the block (or the header) and the offset.
 std::optional<WindowDescription> readWindowDescription(std::span<const std::uint8_t> bytes,
                                                        std::string& error);

@@ -104,9 +104,30 @@ TEST_F(DecoderTest, BrokenDataGiveAnError) {
     }
 }
 
+// The picture's size as its start-of-frame segment gives it, set to width x height.
+Bytes withHeaderSize(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+    for (std::size_t i = 0; i + 9 <= jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width);
+            return jpeg;
+        }
+    }
+    return {};
+}
+
 TEST_F(DecoderTest, FramesNameTheFailingIndex) {
     const Bytes small = solidJpeg(16, 8, 200, 200, 200);
     const Bytes garbage(500, 0x11);
+    // A few hundred bytes whose header asks for 8000 x 8000 pixels (192 MB): refused by the
+    // size before any decoding, not by the decoder on the missing data.
+    const Bytes huge = withHeaderSize(small, 8000, 8000);
+    ASSERT_FALSE(huge.empty());
+    // Only the width off by one.
+    const Bytes wide = withHeaderSize(Bytes(jpegs[0].begin(), jpegs[0].end()), 641, 480);
+    ASSERT_FALSE(wide.empty());
     struct Case {
         const char* name;
         std::size_t index;
@@ -114,7 +135,10 @@ TEST_F(DecoderTest, FramesNameTheFailingIndex) {
         const char* says;
     };
     const Case cases[] = {
-        {"a 16 x 8 picture", 5, &small, "16 x 8"},
+        {"a 16 x 8 picture", 5, &small, "expected 640 x 480 pixels, found 16 x 8"},
+        {"a header asking for 8000 x 8000", 3, &huge,
+         "expected 640 x 480 pixels, found 8000 x 8000"},
+        {"a header one pixel too wide", 0, &wide, "expected 640 x 480 pixels, found 641 x 480"},
         {"garbage", 9, &garbage, ""},
         {"garbage in the last frame", 27, &garbage, ""},
     };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,11 @@ const Corruption kCorruptions[] = {
      [](Bytes& b, const StreamMap&) -> Expected {
          b[4] = 28;
          return {"header", 4};
+     }},
+    {"a non-zero byte among the header's zero bytes",
+     [](Bytes& b, const StreamMap&) -> Expected {
+         b[53 + 20] = 0x01;
+         return {"header", 53 + 20};
      }},
     {"body length one too large",
      [](Bytes& b, const StreamMap&) -> Expected {
@@ -340,6 +346,104 @@ TEST_F(ReaderTest, CorruptedCopiesGiveAnErrorNamingBlockAndOffset) {
         EXPECT_TRUE(error.size() >= at.size() &&
                     error.compare(error.size() - at.size(), at.size(), at) == 0)
             << error << "\n  expected to end with:" << at;
+    }
+}
+
+// Sizes and the coordinate scale, which the window and the pointer's X and Y are computed from.
+struct ValueCase {
+    const char* name;
+    const char* block;
+    std::uint8_t code;
+    std::size_t field;  // offset of the field from the property's code byte
+    std::size_t width;  // bytes
+    std::uint32_t value;
+};
+
+constexpr std::size_t kClientWidth = 9, kClientHeight = 13;  // code 53
+constexpr std::size_t kAreaWidth = 5, kAreaHeight = 7;       // code 5
+constexpr std::size_t kScaleLeft = 3, kScaleTop = 7;         // code 26
+constexpr std::size_t kScaleWidth = 11, kScaleHeight = 15;   // code 26
+constexpr std::uint32_t kNaN = 0x7FC00000, kInfinity = 0x7F800000;
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t bits(std::int32_t i) { return static_cast<std::uint32_t>(i); }
+
+void patch(Bytes& bytes, const StreamMap& map, const ValueCase& c) {
+    const std::size_t at = map.block(c.block).codeAt(c.code) + c.field;
+    for (std::size_t i = 0; i < c.width; ++i)
+        bytes.at(at + i) = static_cast<std::uint8_t>(c.value >> (8 * i));
+}
+
+TEST_F(ReaderTest, SizesAndScaleTheProgramComputesWithAreBounded) {
+    const ValueCase cases[] = {
+        {"client area width 0", "MainForm", 53, kClientWidth, 4, 0},
+        {"client area width negative", "MainForm", 53, kClientWidth, 4, bits(-9645)},
+        {"client area width most negative", "MainForm", 53, kClientWidth, 4, 0x80000000},
+        {"client area height under a pixel", "MainForm", 53, kClientHeight, 4, 14},
+        {"client area height past 16384 pixels", "MainForm", 53, kClientHeight, 4, 16384 * 15 + 1},
+        {"client area height largest positive", "MainForm", 53, kClientHeight, 4, 0x7FFFFFFF},
+        {"drawing area width 0", "Picture1", 5, kAreaWidth, 2, 0},
+        {"drawing area width under a pixel", "Picture1", 5, kAreaWidth, 2, 14},
+        {"drawing area height -1", "Picture1", 5, kAreaHeight, 2, 0xFFFF},
+        {"drawing area height most negative", "Picture1", 5, kAreaHeight, 2, 0x8000},
+        {"scale width 0", "Picture1", 26, kScaleWidth, 4, 0},
+        {"scale width -0", "Picture1", 26, kScaleWidth, 4, 0x80000000},
+        {"scale width negative", "Picture1", 26, kScaleWidth, 4, bits(-14.88f)},
+        {"scale width NaN", "Picture1", 26, kScaleWidth, 4, kNaN},
+        {"scale height infinite", "Picture1", 26, kScaleHeight, 4, kInfinity},
+        {"scale height NaN with the sign set", "Picture1", 26, kScaleHeight, 4, 0xFFC00000},
+        {"scale left NaN", "Picture1", 26, kScaleLeft, 4, kNaN},
+        {"scale top minus infinity", "Picture1", 26, kScaleTop, 4, 0xFF800000},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes(stream.begin(), stream.end());
+        patch(bytes, map, c);
+        std::string error;
+        EXPECT_FALSE(readWindowDescription(bytes, error));
+        const std::size_t at = map.block(c.block).codeAt(c.code) + c.field;
+        EXPECT_EQ(error.rfind("block " + std::string(c.block) + ": ", 0), 0u) << error;
+        const std::string ending = " at offset " + std::to_string(at);
+        EXPECT_TRUE(error.size() >= ending.size() &&
+                    error.compare(error.size() - ending.size(), ending.size(), ending) == 0)
+            << error << "\n  expected to end with:" << ending;
+    }
+}
+
+// The bounds themselves are accepted, and a scale away from the origin is taken as stored.
+TEST_F(ReaderTest, SizesAndScaleAtTheirBoundsAreRead) {
+    using Field = std::uint32_t (*)(const WindowDescription&);
+    const Field clientWidth = [](const WindowDescription& d) { return bits(d.clientWidth); };
+    const Field clientHeight = [](const WindowDescription& d) { return bits(d.clientHeight); };
+    const Field areaWidth = [](const WindowDescription& d) {
+        return std::uint32_t{static_cast<std::uint16_t>(d.drawingArea.width)};
+    };
+    const Field areaHeight = [](const WindowDescription& d) {
+        return std::uint32_t{static_cast<std::uint16_t>(d.drawingArea.height)};
+    };
+    const Field scaleLeft = [](const WindowDescription& d) { return bits(d.scaleLeft); };
+    const Field scaleTop = [](const WindowDescription& d) { return bits(d.scaleTop); };
+    const Field scaleWidth = [](const WindowDescription& d) { return bits(d.scaleWidth); };
+    const Field scaleHeight = [](const WindowDescription& d) { return bits(d.scaleHeight); };
+    const std::pair<ValueCase, Field> cases[] = {
+        {{"client area width one pixel", "MainForm", 53, kClientWidth, 4, 15}, clientWidth},
+        {{"client area height 16384 pixels", "MainForm", 53, kClientHeight, 4, 16384 * 15},
+         clientHeight},
+        {{"drawing area width one pixel", "Picture1", 5, kAreaWidth, 2, 15}, areaWidth},
+        {{"drawing area height largest", "Picture1", 5, kAreaHeight, 2, 0x7FFF}, areaHeight},
+        {{"scale width smallest positive", "Picture1", 26, kScaleWidth, 4, 1}, scaleWidth},
+        {{"scale height largest finite", "Picture1", 26, kScaleHeight, 4, 0x7F7FFFFF}, scaleHeight},
+        {{"scale left negative", "Picture1", 26, kScaleLeft, 4, bits(-3.5f)}, scaleLeft},
+        {{"scale top -0", "Picture1", 26, kScaleTop, 4, 0x80000000}, scaleTop},
+    };
+    for (const auto& [c, field] : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes(stream.begin(), stream.end());
+        patch(bytes, map, c);
+        std::string error;
+        const auto description = readWindowDescription(bytes, error);
+        ASSERT_TRUE(description) << error;
+        EXPECT_EQ(field(*description), c.value);
     }
 }
 

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs the window description fuzzer for a given time and reports what it did.
+# Usage: fuzz/run_fuzzer.sh FUZZER REAL_STREAM WORK_DIR SECONDS
+# The working corpus is WORK_DIR/corpus, which starts with the real stream; the seeds in
+# fuzz/corpus are read but never written. Exits non-zero when the fuzzer stops on a crash, a
+# sanitizer report, a timeout or a memory limit; its input is then in WORK_DIR/artifacts.
+set -euo pipefail
+
+if [ $# -ne 4 ]; then
+    echo "usage: $0 FUZZER REAL_STREAM WORK_DIR SECONDS" >&2
+    exit 2
+fi
+fuzzer=$1
+stream=$2
+work=$3
+seconds=$4
+here=$(cd "$(dirname "$0")" && pwd)
+
+mkdir -p "$work/corpus" "$work/artifacts"
+cp "$stream" "$work/corpus/real_stream"
+log="$work/fuzz.log"
+started="$work/.started"
+touch "$started"
+
+echo "fuzzing for $seconds s; log in $log"
+status=0
+# -malloc_limit_mb: the largest single allocation the program makes is one decoded frame
+# (640 x 480 x 3 bytes); anything near 64 MB comes from a size taken on trust.
+# -timeout: decoding the whole real stream takes well under a second.
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$fuzzer" \
+    -max_total_time="$seconds" \
+    -print_final_stats=1 \
+    -dict="$here/window_description.dict" \
+    -artifact_prefix="$work/artifacts/" \
+    -timeout=10 \
+    -malloc_limit_mb=64 \
+    "$work/corpus" "$here/corpus" >"$log" 2>&1 || status=$?
+
+echo "last status line:"
+grep -E '^#[0-9]+.* cov: ' "$log" | tail -n 1 || echo "  (none)"
+echo "final stats:"
+grep -E '^stat::' "$log" || echo "  (none)"
+
+if [ "$status" -ne 0 ]; then
+    echo "the fuzzer stopped with status $status; the end of its log:"
+    tail -n 60 "$log"
+    echo "inputs that failed:"
+    find "$work/artifacts" -type f -newer "$started" -print
+    exit 1
+fi
+echo "no crash"
