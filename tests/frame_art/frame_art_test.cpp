@@ -331,6 +331,38 @@ TEST_F(FrameArt, NoTwoFramesBefore27AreAlike) {
     RecordProperty("fewest_changed_pixels", fewest);
 }
 
+// Bounds of everything brighter than the background that comes in pieces of some size: the
+// slots cut frame 14's end face into three, the bands leave frame 15's disc whole.
+Box foregroundBounds(const RgbView& view) {
+    const std::vector<Region> pieces = findRegions(view, isForeground, 500);
+    Box all{view.width, view.height, -1, -1};
+    for (const Region& piece : pieces) {
+        all = {std::min(all.left, piece.box.left), std::min(all.top, piece.box.top),
+               std::max(all.right, piece.box.right), std::max(all.bottom, piece.box.bottom)};
+    }
+    return all;
+}
+
+// The 3-D sequence hands over to the face view: the tan body end on in 14 covers the place and
+// size of the disc in 15.
+TEST_F(FrameArt, Frame14BodySitsWhereFrame15DiscWillBe) {
+    const Box body = foregroundBounds(frame(14));
+    const Box disc = foregroundBounds(frame(15));
+    ASSERT_GE(body.right, body.left);
+    ASSERT_GE(disc.right, disc.left);
+    // The disc measured this way is the one the face-view test measures.
+    const DiscMeasure measured = measureDisc(frame(15));
+    EXPECT_EQ(disc.right - disc.left + 1, measured.width);
+    EXPECT_EQ(disc.bottom - disc.top + 1, measured.height);
+    EXPECT_GE(countPixels(frame(14), isTan), 40000);
+    EXPECT_NEAR((body.left + body.right) / 2.0, (disc.left + disc.right) / 2.0, 4.0);
+    EXPECT_NEAR((body.top + body.bottom) / 2.0, (disc.top + disc.bottom) / 2.0, 4.0);
+    EXPECT_NEAR(body.right - body.left, disc.right - disc.left, 10);
+    EXPECT_NEAR(body.bottom - body.top, disc.bottom - disc.top, 10);
+    RecordProperty("body_centre_x", (body.left + body.right) / 2);
+    RecordProperty("body_width", body.right - body.left + 1);
+}
+
 TEST_F(FrameArt, Frame27IsFrame17) {
     const auto& jpegs = decodedFrames().jpegs;
     EXPECT_TRUE(std::equal(jpegs[17].begin(), jpegs[17].end(), jpegs[27].begin(), jpegs[27].end()));

@@ -33,37 +33,73 @@ constexpr unsigned kNoCamshaft = 16;
 constexpr unsigned kNoSleeve = 32;
 constexpr unsigned kOpen = kCutCam | kCutTop | kCutSleeve | kCutBody;
 
+// What a frame shows of the model: the turn of the cams and of the lifter, and which parts are
+// cut open or left out.
 struct ShotSetup {
-    double azimuthDeg;    // camera direction about the lifter axis; 0 looks from +z, 90 from +x
-    double elevationDeg;  // above (+) or below (-) the lifter top's plane
-    double distance;      // from the target, lifter radii
-    Vec3 target;
-    double rollDeg;      // turn of the picture about the view axis, counter-clockwise
-    double fovDeg;       // vertical field of view
     double camTurnDeg;   // direction of the cam noses in the xy plane, from +x
     double slotTurnDeg;  // turn of the lifter (and so its slots) about its axis
     unsigned look;       // kCut... and kNo... flags
 };
 
-// One row per frame: the camera swings from above the side of the lifter to beneath it while
-// the parts are cut open, then the cams and the sleeve are taken away.
+// The parts are cut open over the first frames, the cams turn while the lifter is seen from
+// beneath, then the cams and the sleeve are taken away.
 constexpr std::array<ShotSetup, 15> kShots = {{
-    {45, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, 0},
-    {45, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, kCutCam | kCutTop},
-    {45, 22, 12.0, {0, -0.35, 0}, 0, 18, 110, 0, kOpen & ~kCutBody},
-    {60, 2, 13.0, {0, -0.45, 0}, 0, 18, 110, 0, kOpen & ~kCutBody},
-    {62, -25, 12.0, {0, -0.7, 0}, -10, 18, 110, 0, kOpen & ~kCutBody},
-    {58, -48, 12.0, {0, -0.8, 0}, -20, 18, 110, 0, kOpen & ~kCutBody},
-    {52, -66, 12.0, {0, -0.6, 0}, 10, 15, 110, 0, kOpen & ~kCutBody},
-    {45, -80, 12.0, {0, -0.6, 0}, -25, 16, 20, -20, kOpen},
-    {45, -80, 12.0, {0, -0.6, 0}, -25, 16, 20, 70, kOpen},
-    {45, -80, 12.0, {0, -0.6, 0}, -25, 16, 7, 70, kOpen},
-    {45, -80, 12.0, {0, -0.6, 0}, -25, 16, -6, 70, kOpen},
-    {45, -80, 12.0, {0, -0.6, 0}, -25, 16, -19, 70, kOpen},
-    {45, -80, 12.0, {0, -0.6, 0}, -25, 16, -32, 70, kOpen},
-    {0, -90, 9.0, {0, -1.0, 0}, 0, 12.2, 110, 0, kCutCam | kCutTop | kCutSleeve | kNoCamshaft},
-    {0, -90, 9.0, {0, -1.0, 0}, 0, 12.2, 110, 0, kNoCamshaft | kNoSleeve},
+    {110, 0, 0},
+    {110, 0, kCutCam | kCutTop},
+    {110, 0, kOpen & ~kCutBody},
+    {110, 0, kOpen & ~kCutBody},
+    {110, 0, kOpen & ~kCutBody},
+    {110, 0, kOpen & ~kCutBody},
+    {110, 0, kOpen & ~kCutBody},
+    {20, -20, kOpen},
+    {20, 70, kOpen},
+    {7, 70, kOpen},
+    {-6, 70, kOpen},
+    {-19, 70, kOpen},
+    {-32, 70, kOpen},
+    {110, 0, kCutCam | kCutTop | kCutSleeve | kNoCamshaft},
+    {110, 0, kNoCamshaft | kNoSleeve},
 }};
+
+// A viewpoint on the lifter: angles about the lifter's axis (y) and above or below its top.
+struct View {
+    double azimuthDeg;    // direction about the lifter axis; 0 looks from +z, 90 from +x
+    double elevationDeg;  // above (+) or below (-) the lifter top's plane
+    double distance;      // from the target, lifter radii
+    Vec3 target;
+    double rollDeg;  // turn of the picture about the view axis, counter-clockwise
+    double fovDeg;   // vertical field of view
+    double targetX;  // where the target appears in the picture, pixels
+    double targetY;
+};
+
+// The camera path: one view from above the side while the parts are cut open (frames 0 to 2),
+// then even steps lower and further around until it looks up the axis from beneath (frame 7),
+// where it stays while the cams turn; for 13 and 14 it looks straight up the axis.
+constexpr int kSwingFirst = 2;
+constexpr int kSwingLast = 7;
+constexpr View kSideView{45, 22, 12.0, {0, -0.35, 0}, 0, 18, 320, 240};
+constexpr View kBeneathView{45, -80, 12.0, {0, -0.6, 0}, -25, 16, 320, 240};
+constexpr View kEndOnView{0, -90, 9.0, {0, -1.0, 0}, 0, 12.53, 322.5, 226.5};
+
+double mix(double a, double b, double t) { return a + (b - a) * t; }
+
+View viewForFrame(int frame) {
+    if (frame <= kSwingFirst) {
+        return kSideView;
+    }
+    if (frame >= 13) {
+        return kEndOnView;
+    }
+    const double t =
+        std::min(1.0, static_cast<double>(frame - kSwingFirst) / (kSwingLast - kSwingFirst));
+    const View& a = kSideView;
+    const View& b = kBeneathView;
+    return {mix(a.azimuthDeg, b.azimuthDeg, t), mix(a.elevationDeg, b.elevationDeg, t),
+            mix(a.distance, b.distance, t),     a.target + (b.target - a.target) * t,
+            mix(a.rollDeg, b.rollDeg, t),       mix(a.fovDeg, b.fovDeg, t),
+            mix(a.targetX, b.targetX, t),       mix(a.targetY, b.targetY, t)};
+}
 
 // Local y of a cylinder along world z: columns are local x, y, z in world space.
 const Mat3 kAlongZ{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}};
@@ -168,6 +204,31 @@ SolidPtr buildLifter(const ShotSetup& s) {
 
 bool isSceneFrame(int frame) { return frame >= 0 && frame <= 14; }
 
+Camera cameraForFrame(int frame) {
+    const View v = viewForFrame(frame);
+    const double az = degrees(v.azimuthDeg);
+    const double el = degrees(v.elevationDeg);
+    const Vec3 toEye{std::cos(el) * std::sin(az), std::sin(el), std::cos(el) * std::cos(az)};
+    Camera camera;
+    camera.eye = v.target + toEye * v.distance;
+    camera.forward = -toEye;
+    // Up on screen is the lifter axis as seen; looking straight along the axis, it is the
+    // horizontal direction that the axis would lean to if the camera rose a little.
+    const bool alongAxis = std::abs(v.elevationDeg) > 89.9;
+    const Vec3 upHint =
+        alongAxis ? Vec3{std::sin(az), 0, std::cos(az)} * -std::copysign(1.0, v.elevationDeg)
+                  : Vec3{0, 1, 0};
+    const Vec3 right = normalize(cross(camera.forward, upHint));
+    const Vec3 up = cross(right, camera.forward);
+    const double roll = degrees(v.rollDeg);
+    camera.right = right * std::cos(roll) + up * std::sin(roll);
+    camera.up = up * std::cos(roll) - right * std::sin(roll);
+    camera.halfHeight = std::tan(degrees(v.fovDeg) / 2.0);
+    camera.centreX = v.targetX;
+    camera.centreY = v.targetY;
+    return camera;
+}
+
 LifterShot::LifterShot(int frame) {
     const ShotSetup& s = kShots[static_cast<std::size_t>(frame)];
     if (!(s.look & kNoCamshaft)) {
@@ -175,23 +236,14 @@ LifterShot::LifterShot(int frame) {
     }
     solids_.push_back(buildLifter(s));
 
-    const double az = degrees(s.azimuthDeg);
-    const double el = degrees(s.elevationDeg);
-    const Vec3 toEye{std::cos(el) * std::sin(az), std::sin(el), std::cos(el) * std::cos(az)};
-    eye_ = s.target + toEye * s.distance;
-    forward_ = -toEye;
-    // Up on screen is the lifter axis as seen; looking straight along the axis, it is the
-    // horizontal direction that the axis would lean to if the camera rose a little.
-    const bool alongAxis = std::abs(s.elevationDeg) > 89.9;
-    const Vec3 upHint =
-        alongAxis ? Vec3{std::sin(az), 0, std::cos(az)} * -std::copysign(1.0, s.elevationDeg)
-                  : Vec3{0, 1, 0};
-    const Vec3 right = normalize(cross(forward_, upHint));
-    const Vec3 up = cross(right, forward_);
-    const double roll = degrees(s.rollDeg);
-    right_ = right * std::cos(roll) + up * std::sin(roll);
-    up_ = up * std::cos(roll) - right * std::sin(roll);
-    halfHeight_ = std::tan(degrees(s.fovDeg) / 2.0);
+    const Camera camera = cameraForFrame(frame);
+    eye_ = camera.eye;
+    forward_ = camera.forward;
+    right_ = camera.right;
+    up_ = camera.up;
+    halfHeight_ = camera.halfHeight;
+    centreX_ = camera.centreX;
+    centreY_ = camera.centreY;
     // Lights hang with the camera, so every view is lit from its upper right front.
     keyLight_ = normalize(right_ * 0.35 + up_ * 0.5 - forward_ * 0.8);
     fillLight_ = normalize(right_ * -0.8 + up_ * -0.1 - forward_ * 0.5);
@@ -212,10 +264,9 @@ bool LifterShot::inShadow(Vec3 point, Vec3 normal) const {
 }
 
 LifterShot::Sample LifterShot::trace(double px, double py) const {
-    constexpr double kWidth = 640.0;
     constexpr double kHeight = 480.0;
-    const double sx = (2.0 * px / kWidth - 1.0) * halfHeight_ * (kWidth / kHeight);
-    const double sy = (1.0 - 2.0 * py / kHeight) * halfHeight_;
+    const double sx = 2.0 * (px - centreX_) / kHeight * halfHeight_;
+    const double sy = 2.0 * (centreY_ - py) / kHeight * halfHeight_;
     const Ray ray{eye_, normalize(forward_ + right_ * sx + up_ * sy)};
 
     Boundary nearest;

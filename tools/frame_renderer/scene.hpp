@@ -11,6 +11,23 @@
 // True for the frames drawn by this module.
 bool isSceneFrame(int frame);
 
+// A camera in world units (lifter radii). The lifter's axis is the y axis with its end face
+// looking down -y; the camshaft runs along z above it.
+struct Camera {
+    Vec3 eye;
+    Vec3 forward;  // unit vector along the view axis, towards a point on the lifter's axis
+    Vec3 right;    // unit vector to the right of the picture
+    Vec3 up;       // unit vector up the picture
+    double halfHeight = 0.0;  // tan of half the vertical field of view
+    double centreX = 320.0;   // where the view axis meets the picture, pixels from its corner
+    double centreY = 240.0;
+};
+
+// The camera of frame `frame` (0..14): one view from above the side for 0 to 2, then lower and
+// further around the lifter in even steps until it looks up the axis from beneath in 7, the same
+// view up to 12, and straight up the axis for 13 and 14.
+Camera cameraForFrame(int frame);
+
 // One frame's solids and camera; drawRows may run on several threads at once.
 class LifterShot {
 public:
@@ -35,6 +52,8 @@ private:
     Vec3 right_;
     Vec3 up_;
     double halfHeight_ = 0.0;  // tan of half the vertical field of view
-    Vec3 keyLight_;            // unit vector towards the key light
+    double centreX_ = 0.0;     // where the view axis meets the picture
+    double centreY_ = 0.0;
+    Vec3 keyLight_;  // unit vector towards the key light
     Vec3 fillLight_;
 };
