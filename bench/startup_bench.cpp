@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +34,7 @@
 
 #include "child_process.hpp"
 #include "frames/embedded_window_description.hpp"
+#include "frames/frame_decoding.hpp"
 #include "frames/jpeg_decoder.hpp"
 #include "ui/window_description.hpp"
 #include "virtual_display.hpp"
@@ -180,20 +183,40 @@ std::pair<double, double> repaintsAndCpu(Display* x, Window window, pid_t pid,
     return {static_cast<double>(repaints) / seconds, 100.0 * cpu / seconds};
 }
 
-// Decodes every JPEG into a 32-bit buffer of its own, one after another on this thread.
-void plainDecode(const std::array<std::span<const std::uint8_t>, 28>& jpegs,
-                 std::vector<std::vector<unsigned char>>& into) {
+// Decodes every JPEG into fresh 32-bit memory, one after another on this thread. With `huge`,
+// the memory is one block on 2 MiB pages where the system has them, as the player takes it;
+// without, a buffer of ordinary pages for each frame.
+void plainDecode(const std::array<std::span<const std::uint8_t>, 28>& jpegs, bool huge) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    const std::size_t frameBytes = 640u * 480u * 4u;
+    std::vector<std::unique_ptr<unsigned char[]>> buffers(jpegs.size());
+    std::vector<unsigned char*> into(jpegs.size());
+    const std::size_t mapped = frameBytes * jpegs.size() + kHuge;
+    void* block = nullptr;
+    if (huge) {
+        block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const auto address = reinterpret_cast<std::uintptr_t>(block);
+        auto* aligned =
+            static_cast<unsigned char*>(block) + (((address + kHuge - 1) & ~(kHuge - 1)) - address);
+        madvise(aligned, frameBytes * jpegs.size(), MADV_HUGEPAGE);
+        for (std::size_t i = 0; i < jpegs.size(); ++i) into[i] = aligned + i * frameBytes;
+    } else {
+        for (std::size_t i = 0; i < jpegs.size(); ++i) {
+            buffers[i].reset(new unsigned char[frameBytes]);
+            into[i] = buffers[i].get();
+        }
+    }
     tjhandle decoder = tjInitDecompress();
     for (std::size_t i = 0; i < jpegs.size(); ++i) {
-        into[i].resize(640u * 480u * 4u);
         if (tjDecompress2(decoder, jpegs[i].data(), static_cast<unsigned long>(jpegs[i].size()),
-                          into[i].data(), 640, 640 * 4, 480, TJPF_BGRX, 0) != 0) {
+                          into[i], 640, 640 * 4, 480, TJPF_BGRX, 0) != 0) {
             const std::string message = tjGetErrorStr2(decoder);
             tjDestroy(decoder);
             throw std::runtime_error("frame " + std::to_string(i) + ": " + message);
         }
     }
     tjDestroy(decoder);
+    if (block != nullptr) munmap(block, mapped);
 }
 
 }  // namespace
@@ -243,22 +266,30 @@ int main(int argc, char** argv) {
             " ratio %.2f (target <= 1.1)\n",
             runs, playerMs, bareMs, playerMs / bareMs);
 
-        // Decoding, the player's way against the plain loop.
-        std::vector<double> playerDecode, plainDecodeMs;
-        std::vector<std::vector<unsigned char>> buffers(28);
+        // Decoding, the player's way against one thread doing the same into the same kind of
+        // memory, and against one thread into ordinary pages.
+        std::vector<double> playerDecode, plainHuge, plainSmall;
         for (int i = 0; i < 10; ++i) {
             auto start = Clock::now();
-            if (!decodeFrames(description->frames, error)) throw std::runtime_error(error);
+            {
+                FrameDecoding decoding(description->frames, PixelLayout::Bgrx, decodingWorkers());
+                decoding.waitForAll();
+            }
             playerDecode.push_back(ms(Clock::now() - start));
             start = Clock::now();
-            plainDecode(description->frames, buffers);
-            plainDecodeMs.push_back(ms(Clock::now() - start));
+            plainDecode(description->frames, true);
+            plainHuge.push_back(ms(Clock::now() - start));
+            start = Clock::now();
+            plainDecode(description->frames, false);
+            plainSmall.push_back(ms(Clock::now() - start));
         }
         std::printf(
-            "decode of the 28 frames, median of 10: player %.1f ms, single-threaded "
-            "%.1f ms, ratio %.2f (target <= 0.6)\n",
-            median(playerDecode), median(plainDecodeMs),
-            median(playerDecode) / median(plainDecodeMs));
+            "decode of the 28 frames, median of 10: player (%u workers) %.1f ms, "
+            "single-threaded into the same memory %.1f ms, ratio %.2f (target <= 0.6); "
+            "single-threaded into 4 KiB pages %.1f ms, ratio %.2f\n",
+            decodingWorkers(), median(playerDecode), median(plainHuge),
+            median(playerDecode) / median(plainHuge), median(plainSmall),
+            median(playerDecode) / median(plainSmall));
 
         // One longer run: memory once loaded, the start pace, then the fastest pace.
         ChildProcess process = launch({player}, display);

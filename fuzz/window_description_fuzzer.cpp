@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "frames/jpeg_decoder.hpp"
+#include "frames/frame_decoding.hpp"
 #include "ui/window_description.hpp"
 
 namespace {
@@ -51,16 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(insideOf(jpeg, bytes), "frames lie inside the stream", error);
     }
 
-    const auto frames = decodeFrames(description->frames, error);
-    if (!frames) {
+    // As the program decodes: frame 0 on this thread, the others on a worker, all awaited.
+    FrameDecoding decoding(description->frames, PixelLayout::Bgrx, 1);
+    try {
+        decoding.waitForAll();
+    } catch (const FrameDecodeError& failure) {
+        error = failure.what();
         require(error.rfind("frame ", 0) == 0 && error.find('\n') == std::string::npos,
                 "a decoder failure names the frame on one line", error);
-        return 0;
-    }
-    for (const Picture& picture : *frames) {
-        require(picture.width == 640 && picture.height == 480 &&
-                    picture.rgb.size() == std::size_t{640} * 480 * 3,
-                "every frame is 640 x 480 RGB", error);
     }
     return 0;
 }

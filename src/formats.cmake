@@ -3,9 +3,11 @@ add_library(formats STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ui/window_description.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frames/frame_store.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frames/jpeg_decoder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/frames/frame_decoding.cpp
 )
 target_include_directories(formats PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(formats PUBLIC PkgConfig::TURBOJPEG)
+find_package(Threads REQUIRED)
+target_link_libraries(formats PUBLIC PkgConfig::TURBOJPEG Threads::Threads)
 
 # The fuzz tree stops here: it feeds the reader bytes of its own and does not render the frames.
 if(PLAYER_FUZZ)

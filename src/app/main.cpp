@@ -8,7 +8,6 @@
 #include "app/command_line.hpp"
 #include "engine/main_form.hpp"
 #include "frames/embedded_window_description.hpp"
-#include "frames/jpeg_decoder.hpp"
 #include "ui/sdl_window_system.hpp"
 #include "ui/window_description.hpp"
 
@@ -42,19 +41,13 @@ int main(int argc, char** argv) {
         if (!description) {
             return fail("window description: " + error);
         }
-        const auto frames = decodeFrames(description->frames, error);
-        if (!frames) {
-            return fail(error);
-        }
-        auto window = SdlWindowSystem::create(*description, *frames, error);
+        auto window = SdlWindowSystem::create(*description, error);
         if (!window) {
             return fail(error);
         }
-        FrameHolders holders{};
-        for (std::size_t i = 0; i < holders.size(); ++i) {
-            holders[i] = &(*frames)[i];
-        }
-        MainForm form(*window, holders);
+        // The window system holds the frames as it decodes them; a frame that cannot be
+        // decoded ends the program from inside the loading with the decoder's message.
+        MainForm form(*window, *window);
         window->run(form);
     } catch (const std::exception& e) {
         return fail(e.what());

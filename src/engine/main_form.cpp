@@ -1,4 +1,4 @@
 #include "engine/main_form.hpp"
 
-MainForm::MainForm(WindowSystem& window, const FrameHolders& holders)
+MainForm::MainForm(WindowSystem& window, FrameHolders& holders)
     : window_(window), holders_(holders) {}

@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "engine/animation_state.hpp"
+#include "engine/frame.hpp"
 
 class WindowSystem;
-struct Picture;
 
 inline constexpr int kFrameCount = 28;
 
@@ -17,14 +17,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// holders[i] is the picture carried by the holder Image(i + 1).
-using FrameHolders = std::array<const Picture*, kFrameCount>;
-
 // The one window object: the animation state, the frame table and the
 // behaviour, split by folder (engine/, input/, ui/, frames/).
 class MainForm : public AnimationState {
 public:
-    MainForm(WindowSystem& window, const FrameHolders& holders);
+    MainForm(WindowSystem& window, FrameHolders& holders);
 
     // engine/: first activation runs the loading and the endless loop; any
     // later call returns at once.
@@ -47,10 +44,10 @@ public:
     // frames/: fills pic from the holders, shows frame 0, one pump pass per further frame.
     void loadpics();
 
-    std::array<const Picture*, kFrameCount> pic{};   // frame table, filled by loadpics
+    std::array<const Frame*, kFrameCount> pic{};   // frame table, filled by loadpics
 
 private:
     WindowSystem& window_;
-    FrameHolders holders_;
+    FrameHolders& holders_;
     bool activated_ = false;
 };

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 class MainForm;
-struct Picture;
+struct Frame;
 
 // The only road between the form and the window system. The real program
 // drives it with SDL; the tests drive it with a script.
@@ -16,7 +16,7 @@ public:
     virtual void pumpEvents(MainForm& form) = 0;
 
     // Makes `picture` the drawing area's picture; it comes on screen in the next pass.
-    virtual void setPicture(const Picture* picture) = 0;
+    virtual void setPicture(const Frame* picture) = 0;
 
     // Ends the whole program at once; control never comes back to the caller.
     [[noreturn]] virtual void endProgram() = 0;

@@ -2,15 +2,16 @@
 
 #include <signal.h>
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include <SDL.h>
 #include <X11/Xlib.h>
 
 #include "engine/pause.hpp"
-#include "frames/picture.hpp"
 #include "ui/window_description.hpp"
 #include "ui/window_icon.hpp"
 
@@ -88,9 +89,16 @@ int displayLost(Display*) {
 
 }  // namespace
 
-std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
-    const WindowDescription& description, const std::array<Picture, kFrameCount>& frames,
-    std::string& error) {
+std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription& description,
+                                                         std::string& error) {
+    // The frames decode while SDL starts and the window is made. Surfaces of
+    // SDL_PIXELFORMAT_RGB888 are 32-bit numbers 0x00RRGGBB, which is the layout of an X
+    // TrueColor screen of depth 24: drawing one is then a plain copy.
+    auto decoding = std::make_unique<FrameDecoding>(
+        description.frames,
+        SDL_BYTEORDER == SDL_LIL_ENDIAN ? PixelLayout::Bgrx : PixelLayout::Xrgb,
+        decodingWorkers());
+
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A plain copy to the window: no GL context (and its threads and memory) for a
     // picture that is never scaled, and a TrueColor visual so no colormap stands
@@ -117,7 +125,7 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
         signal(SIGPIPE, SIG_IGN);
         XSetIOErrorHandler(displayLost);
     }
-    std::unique_ptr<SdlWindowSystem> self(new SdlWindowSystem());
+    std::unique_ptr<SdlWindowSystem> self(new SdlWindowSystem(std::move(decoding)));
     self->scale_ = CoordinateScale{description.drawingArea.left / kUnitsPerPixel,
                                    description.drawingArea.top / kUnitsPerPixel,
                                    description.drawingArea.width / kUnitsPerPixel,
@@ -139,29 +147,18 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(
         SDL_SetWindowIcon(self->window_, picture);  // SDL keeps a copy
         SDL_FreeSurface(picture);
     }
-    SDL_Surface* screen = SDL_GetWindowSurface(self->window_);
-    if (screen == nullptr) {
+    if (SDL_GetWindowSurface(self->window_) == nullptr) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
     }
-    // Every frame is converted once to the screen's pixel format, so a repaint
-    // is a plain copy.
-    self->frameBase_ = frames.data();
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const Picture& p = frames[i];
-        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint8_t*>(p.rgb.data()), p.width, p.height, 24, p.width * 3,
-            SDL_PIXELFORMAT_RGB24);
-        if (view != nullptr) {
-            self->surfaces_[i] = SDL_ConvertSurface(view, screen->format, 0);
-            SDL_FreeSurface(view);
-        }
-        if (self->surfaces_[i] == nullptr) {
-            error = "cannot prepare frame " + std::to_string(i) + ": " + SDL_GetError();
-            return nullptr;
-        }
-    }
     return self;
+}
+
+SdlWindowSystem::SdlWindowSystem(std::unique_ptr<FrameDecoding> decoding)
+    : decoding_(std::move(decoding)) {
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        frames_[i].index = static_cast<int>(i);
+    }
 }
 
 SdlWindowSystem::~SdlWindowSystem() {
@@ -172,6 +169,22 @@ SdlWindowSystem::~SdlWindowSystem() {
         SDL_DestroyWindow(window_);
     }
     SDL_Quit();
+}
+
+const Frame* SdlWindowSystem::picture(std::size_t i) {
+    assert(i < frames_.size());
+    if (surfaces_[i] == nullptr) {
+        // A view of the decoder's memory, not a copy; if the screen has another layout, SDL
+        // converts while it copies.
+        surfaces_[i] = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(decoding_->pixels(i)), kFramePixelsWide, kFramePixelsHigh,
+            32, kFramePitch, SDL_PIXELFORMAT_RGB888);
+        if (surfaces_[i] == nullptr) {
+            throw std::runtime_error("cannot prepare frame " + std::to_string(i) + ": " +
+                                     SDL_GetError());
+        }
+    }
+    return &frames_[i];
 }
 
 void SdlWindowSystem::run(MainForm& form) {
@@ -268,15 +281,18 @@ void SdlWindowSystem::repaintIfNeeded() {
     if (picture_ != nullptr) {
         // At the drawing area's top-left, at its own size; the window clips the rest.
         SDL_Rect at{scale_.left, scale_.top, 0, 0};
-        SDL_BlitSurface(surfaces_[static_cast<std::size_t>(picture_ - frameBase_)], nullptr, screen,
-                        &at);
+        SDL_BlitSurface(surfaces_[static_cast<std::size_t>(picture_->index)], nullptr, screen, &at);
     }
     SDL_UpdateWindowSurface(window_);
     painted_ = picture_;
+    if (picture_ != nullptr) {
+        // Frame 0 is on screen: now the others may take the processors.
+        decoding_->startWorkers();
+    }
     exposed_ = false;
 }
 
-void SdlWindowSystem::setPicture(const Picture* picture) { picture_ = picture; }
+void SdlWindowSystem::setPicture(const Frame* picture) { picture_ = picture; }
 
 void SdlWindowSystem::endProgram() {
     SDL_Quit();

@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/frame.hpp"
 #include "engine/main_form.hpp"
 #include "engine/window_system.hpp"
+#include "frames/frame_decoding.hpp"
 #include "ui/coordinate_scale.hpp"
 
 struct SDL_Window;
@@ -16,12 +18,12 @@ struct WindowDescription;
 
 // The window system of the real program: one SDL window whose client area is
 // the drawing area. Translates SDL events into the form's handlers.
-class SdlWindowSystem final : public WindowSystem {
+class SdlWindowSystem final : public WindowSystem, public FrameHolders {
 public:
-    // Opens the window described by `description`, with the frames ready to
-    // draw. Returns nullptr and sets `error` when there is no display or SDL fails.
+    // Starts decoding the frames of `description` (frame 0 first, the rest on worker
+    // threads), then opens the window it describes. Returns nullptr and sets `error` when there
+    // is no display or SDL fails. `description` must outlive the window system.
     static std::unique_ptr<SdlWindowSystem> create(const WindowDescription& description,
-                                                   const std::array<Picture, kFrameCount>& frames,
                                                    std::string& error);
     ~SdlWindowSystem() override;
 
@@ -30,20 +32,25 @@ public:
     [[noreturn]] void run(MainForm& form);
 
     void pumpEvents(MainForm& form) override;
-    void setPicture(const Picture* picture) override;
+    void setPicture(const Frame* picture) override;
     [[noreturn]] void endProgram() override;
     void pause(std::uint64_t idleSteps) override;
 
+    // The holders' pictures: frame i once decoded, drawn straight from the decoder's memory.
+    // Throws FrameDecodeError when a frame could not be decoded.
+    const Frame* picture(std::size_t i) override;
+
 private:
-    SdlWindowSystem() = default;
+    explicit SdlWindowSystem(std::unique_ptr<FrameDecoding> decoding);
     void dispatch(MainForm& form, const SDL_Event& event);
     void repaintIfNeeded();
 
     SDL_Window* window_ = nullptr;
-    std::array<SDL_Surface*, kFrameCount> surfaces_{};
-    const Picture* frameBase_ = nullptr;   // frames[0]; a picture's surface is at its offset
-    const Picture* picture_ = nullptr;     // the drawing area's picture
-    const Picture* painted_ = nullptr;     // the picture on screen
+    std::unique_ptr<FrameDecoding> decoding_;
+    std::array<Frame, kFrameCount> frames_{};
+    std::array<SDL_Surface*, kFrameCount> surfaces_{};  // views of the decoded pixels, once ready
+    const Frame* picture_ = nullptr;                    // the drawing area's picture
+    const Frame* painted_ = nullptr;                    // the picture on screen
     bool exposed_ = true;
     bool focusTaken_ = false;
     CoordinateScale scale_;                // the drawing area's place and scale

@@ -39,7 +39,7 @@ TEST(Activation, FillsTheTableInIndexOrderAroundThePasses) {
     std::vector<int> filledAtPass;
     session.window.afterHandlers = [&filledAtPass](const MainForm& f) {
         int filled = 0;
-        for (const Picture* p : f.pic) filled += p != nullptr;
+        for (const Frame* p : f.pic) filled += p != nullptr;
         filledAtPass.push_back(filled);
     };
     session.activate();
@@ -47,6 +47,11 @@ TEST(Activation, FillsTheTableInIndexOrderAroundThePasses) {
     for (int pass = 1; pass <= 27; ++pass) {
         EXPECT_EQ(filledAtPass[static_cast<std::size_t>(pass - 1)], pass + 1) << "pass " << pass;
     }
+    // Each holder's picture is taken once, in index order: a holder whose picture is not
+    // ready yet holds up the filling at its own entry and no earlier.
+    std::vector<int> inOrder(kFrameCount);
+    for (int i = 0; i < kFrameCount; ++i) inOrder[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(session.holders.taken, inOrder);
 }
 
 TEST(Activation, LaterActivationStartsNothing) {

@@ -65,7 +65,7 @@ public:
         }
     }
 
-    void setPicture(const Picture* picture) override {
+    void setPicture(const Frame* picture) override {
         current_ = picture;
         handed.push_back(picture);
     }
@@ -79,8 +79,8 @@ public:
 
     int passes = 0;
     bool ended = false;
-    std::vector<const Picture*> handed;     // every picture handed to the drawing area
-    std::vector<const Picture*> onScreen;   // the picture on screen after each completed pass
+    std::vector<const Frame*> handed;     // every picture handed to the drawing area
+    std::vector<const Frame*> onScreen;   // the picture on screen after each completed pass
     std::vector<std::uint64_t> pauses;      // idle steps of every pause
 
 private:
@@ -105,5 +105,5 @@ private:
 
     int lastPass_;
     std::map<int, std::vector<Event>> script_;
-    const Picture* current_ = nullptr;
+    const Frame* current_ = nullptr;
 };

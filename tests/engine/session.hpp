@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "frames/picture.hpp"
 #include "scripted_window_system.hpp"
 
 inline KeyPress key(char c) { return KeyPress{static_cast<std::int16_t>(c)}; }
@@ -14,15 +13,28 @@ inline constexpr KeyPress kEsc{27};
 // Input for one pass: (pass number, events in order of arrival).
 using Script = std::vector<std::pair<int, std::vector<Event>>>;
 
+// 28 distinct stand-in frames; notes the order in which the form takes them.
+class ScriptedHolders : public FrameHolders {
+public:
+    ScriptedHolders() {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            frames[i].index = static_cast<int>(i);
+        }
+    }
+    const Frame* picture(std::size_t i) override {
+        taken.push_back(static_cast<int>(i));
+        return &frames[i];
+    }
+
+    std::array<Frame, kFrameCount> frames{};
+    std::vector<int> taken;  // holder indices in the order their pictures were taken
+};
+
 // A form with 28 distinct stand-in frames on the scripted window system,
 // run from its first activation until the script or the program ends.
 class Session {
 public:
     explicit Session(int lastPass) : window(lastPass) {
-        FrameHolders holders{};
-        for (std::size_t i = 0; i < frames_.size(); ++i) {
-            holders[i] = &frames_[i];
-        }
         form = std::make_unique<MainForm>(window, holders);
     }
 
@@ -45,18 +57,18 @@ public:
     }
 
     // Frame index of a picture handed to the screen, -1 for none.
-    int indexOf(const Picture* picture) const {
-        for (std::size_t i = 0; i < frames_.size(); ++i) {
-            if (picture == &frames_[i]) {
+    int indexOf(const Frame* picture) const {
+        for (std::size_t i = 0; i < holders.frames.size(); ++i) {
+            if (picture == &holders.frames[i]) {
                 return static_cast<int>(i);
             }
         }
         return -1;
     }
 
-    std::vector<int> indices(const std::vector<const Picture*>& pictures) const {
+    std::vector<int> indices(const std::vector<const Frame*>& pictures) const {
         std::vector<int> out;
-        for (const Picture* p : pictures) {
+        for (const Frame* p : pictures) {
             out.push_back(indexOf(p));
         }
         return out;
@@ -68,9 +80,7 @@ public:
         return {all.begin() + (all.empty() ? 0 : 1), all.end()};
     }
 
+    ScriptedHolders holders;
     ScriptedWindowSystem window;
     std::unique_ptr<MainForm> form;
-
-private:
-    std::array<Picture, kFrameCount> frames_{};
 };

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frames/frame_store.hpp"
+
+// How the four bytes of a 32-bit pixel lie in memory, first byte first; X is unused.
+enum class PixelLayout { Bgrx, Rgbx, Xrgb, Xbgr };
+
+inline constexpr int kFramePixelsWide = 640;
+inline constexpr int kFramePixelsHigh = 480;
+inline constexpr int kFramePitch = kFramePixelsWide * 4;  // bytes from one row to the next
+inline constexpr std::size_t kFrameBytes = std::size_t{kFramePitch} * kFramePixelsHigh;
+
+// A frame that could not be decoded: "frame <i>: <decoder's message>".
+class FrameDecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The 28 frames decoded once each, straight into 32-bit pixels of one layout, 640 x 480 with
+// kFramePitch bytes a row, in memory that lives as long as this object. Frame 0 is decoded on
+// the constructing thread before anything else; the others on worker threads, lowest index
+// first, once they are started, while the constructing thread goes on with its own work.
+class FrameDecoding {
+public:
+    // Decodes frame 0 for `workers` later threads (at least one) to take on frames 1 to 27.
+    // `jpegs` must outlive this object. A failure of frame 0 is kept like any other and
+    // reported by pixels(0).
+    FrameDecoding(const FrameJpegs& jpegs, PixelLayout layout, unsigned workers);
+
+    // Starts the workers on frames 1 to 27, if they have not started yet. Their first touch of
+    // fresh memory contends with every other thread of the process that maps memory, so a
+    // program starts them once its first frame is on screen.
+    void startWorkers();
+    // Lets the workers finish the frame each has in hand, then joins them.
+    ~FrameDecoding();
+    FrameDecoding(const FrameDecoding&) = delete;
+    FrameDecoding& operator=(const FrameDecoding&) = delete;
+
+    // The pixels of frame i, once decoded; waits for them, starting the workers if need be.
+    // Throws FrameDecodeError when frame
+    // i could not be decoded, or when another frame failed first (the workers then stop).
+    const std::uint8_t* pixels(std::size_t i);
+
+    // Waits until every frame is decoded; throws FrameDecodeError naming the lowest failed
+    // frame if any failed.
+    void waitForAll();
+
+    PixelLayout layout() const { return layout_; }
+
+private:
+    enum class State { Pending, Ready, Failed };
+
+    void work();
+    void decode(std::size_t i, void* decompressor);
+
+    const FrameJpegs& jpegs_;
+    const PixelLayout layout_;
+    std::uint8_t* frames_ = nullptr;  // all frames in one block, frame i at i * kFrameBytes
+    void* mapping_ = nullptr;         // the block's mapping, which starts a little before it
+    std::size_t mappingBytes_ = 0;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<State> states_;        // guarded by mutex_
+    std::vector<std::string> errors_;  // guarded by mutex_
+    std::atomic<std::size_t> next_{1};
+    std::atomic<bool> stop_{false};
+    const unsigned workerCount_;
+    std::vector<std::thread> workers_;
+};
+
+// Worker threads for a machine: one for each of its processors. The thread that starts the
+// decoding mostly waits on the display meanwhile, so it takes none of them.
+unsigned decodingWorkers();

@@ -1,0 +1,124 @@
+// The program's decoding of the frames: straight into 32-bit pixels of the display's layout,
+// frame 0 first, the others on worker threads, failures named by frame.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frames/embedded_window_description.hpp"
+#include "frames/frame_decoding.hpp"
+#include "frames/jpeg_decoder.hpp"
+#include "ui/window_description.hpp"
+
+namespace {
+
+class FrameDecodingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        auto description = readWindowDescription(embeddedWindowDescription(), error);
+        ASSERT_TRUE(description) << error;
+        jpegs_ = description->frames;
+    }
+
+    // The stored frames with frame `i` replaced by `bytes`.
+    FrameJpegs withFrame(std::size_t i, const std::vector<std::uint8_t>& bytes) const {
+        FrameJpegs jpegs = jpegs_;
+        jpegs[i] = bytes;
+        return jpegs;
+    }
+
+    std::vector<std::uint8_t> stored(std::size_t i) const {
+        return {jpegs_[i].begin(), jpegs_[i].end()};
+    }
+
+    FrameJpegs jpegs_{};
+};
+
+TEST_F(FrameDecodingTest, EveryLayoutHoldsTheDecodersColoursInItsOwnPlaces) {
+    struct Case {
+        PixelLayout layout;
+        int red, green, blue;  // byte offsets within a pixel
+    };
+    const Case cases[] = {
+        {PixelLayout::Bgrx, 2, 1, 0},
+        {PixelLayout::Rgbx, 0, 1, 2},
+        {PixelLayout::Xrgb, 1, 2, 3},
+        {PixelLayout::Xbgr, 3, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.layout));
+        FrameDecoding decoding(jpegs_, c.layout, 2);
+        ASSERT_NO_THROW(decoding.waitForAll());
+        for (const std::size_t frame : {std::size_t{0}, std::size_t{13}, std::size_t{27}}) {
+            std::string error;
+            const auto rgb = decodeJpeg(jpegs_[frame], error);
+            ASSERT_TRUE(rgb) << error;
+            const std::uint8_t* pixels = decoding.pixels(frame);
+            std::size_t differing = 0;
+            for (std::size_t p = 0; p < std::size_t{640} * 480; ++p) {
+                const std::uint8_t* px = pixels + p * 4;
+                const std::uint8_t* want = rgb->rgb.data() + p * 3;
+                differing +=
+                    px[c.red] != want[0] || px[c.green] != want[1] || px[c.blue] != want[2];
+            }
+            EXPECT_EQ(differing, 0u) << "frame " << frame;
+        }
+    }
+}
+
+TEST_F(FrameDecodingTest, AFrameThatCannotBeDecodedIsNamedWithTheDecodersMessage) {
+    std::vector<std::uint8_t> cut = stored(9);
+    cut.resize(cut.size() / 2);
+    std::vector<std::uint8_t> wide = stored(20);
+    // The frame header's width, big-endian, at offset 7 of the SOF0 segment (FF C0).
+    for (std::size_t i = 0; i + 8 < wide.size(); ++i) {
+        if (wide[i] == 0xFF && wide[i + 1] == 0xC0) {
+            wide[i + 7] = 0x02;
+            wide[i + 8] = 0x81;  // 641
+            break;
+        }
+    }
+    struct Case {
+        const char* name;
+        std::size_t frame;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"cut short", 9, cut, "frame 9: "},
+        {"another size", 20, wide, "frame 20: expected 640 x 480 pixels, found 641 x 480"},
+        {"frame 0 empty", 0, {}, "frame 0: JPEG data are empty"},
+        {"not a JPEG", 27, {0x00, 0x01, 0x02, 0x03}, "frame 27: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FrameJpegs jpegs = withFrame(c.frame, c.bytes);
+        FrameDecoding decoding(jpegs, PixelLayout::Bgrx, 2);
+        try {
+            decoding.pixels(c.frame);
+            ADD_FAILURE() << "frame " << c.frame << " came out";
+        } catch (const FrameDecodeError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.says, 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+        }
+        EXPECT_THROW(decoding.waitForAll(), FrameDecodeError);
+    }
+}
+
+TEST_F(FrameDecodingTest, EndsCleanlyWhileTheWorkersAreStillDecoding) {
+    // Destroyed at once, and after its first frame only: neither waits for the rest nor leaves
+    // a thread behind (the sanitizer build would report one touching freed memory).
+    for (int round = 0; round < 20; ++round) {
+        FrameDecoding decoding(jpegs_, PixelLayout::Bgrx, 3);
+        if (round % 2 == 1) {
+            EXPECT_NE(decoding.pixels(0), nullptr);
+        }
+    }
+}
+
+}  // namespace
