@@ -118,13 +118,16 @@ protected:
 
 std::unique_ptr<VirtualDisplay> PlayerTest::display_;
 
-TEST_F(PlayerTest, WindowHasTheUsageCaptionAndTheClientAreaSize) {
+TEST_F(PlayerTest, WindowHasTheUsageCaptionTheClientAreaSizeAndTheApplicationsClass) {
     for (const char* property : {"WM_NAME", "_NET_WM_NAME"}) {
         const std::string caption = session_->textProperty(property);
         EXPECT_EQ(caption, kCaption) << property;
         EXPECT_EQ(caption.size(), 83u) << property;
     }
     EXPECT_EQ(session_->clientSize(), std::make_pair(kClientWidth, kClientHeight));
+    // Instance and class name the application id, as the desktop entry does.
+    const std::string id = E2E_APP_ID;
+    EXPECT_EQ(session_->textProperty("WM_CLASS"), id + "\", \"" + id);
 }
 
 TEST_F(PlayerTest, ShowsFrameZeroFirstThenOneFrameASecondInOrder) {
