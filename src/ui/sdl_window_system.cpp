@@ -188,7 +188,6 @@ const Frame* SdlWindowSystem::picture(std::size_t i) {
 }
 
 void SdlWindowSystem::run(MainForm& form) {
-    SDL_StartTextInput();
     SDL_ShowWindow(window_);
     for (;;) {
         SDL_Event event;
