@@ -55,10 +55,10 @@ FrameDecoding::FrameDecoding(const FrameJpegs& jpegs, PixelLayout layout, unsign
     frames_ =
         static_cast<std::uint8_t*>(start) + (((address + kHuge - 1) & ~(kHuge - 1)) - address);
     madvise(frames_, bytes, MADV_HUGEPAGE);  // a hint; 4 KiB pages do as well, only slower
-    {
+    first_ = std::thread([this] {
         const Decompressor decompressor(tjInitDecompress());
         decode(0, decompressor.get());
-    }
+    });
 }
 
 void FrameDecoding::startWorkers() {
@@ -70,6 +70,7 @@ void FrameDecoding::startWorkers() {
 
 FrameDecoding::~FrameDecoding() {
     stop_ = true;
+    first_.join();
     for (std::thread& worker : workers_) {
         worker.join();
     }

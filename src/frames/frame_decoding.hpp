@@ -28,13 +28,13 @@ public:
 };
 
 // The 28 frames decoded once each, straight into 32-bit pixels of one layout, 640 x 480 with
-// kFramePitch bytes a row, in memory that lives as long as this object. Frame 0 is decoded on
-// the constructing thread before anything else; the others on worker threads, lowest index
-// first, once they are started, while the constructing thread goes on with its own work.
+// kFramePitch bytes a row, in memory that lives as long as this object. Frame 0 is decoded
+// first, on a thread of its own, while the constructing thread goes on with its own work; the
+// others on worker threads, lowest index first, once they are started.
 class FrameDecoding {
 public:
-    // Decodes frame 0 for `workers` later threads (at least one) to take on frames 1 to 27.
-    // `jpegs` must outlive this object. A failure of frame 0 is kept like any other and
+    // Starts decoding frame 0, for `workers` later threads (at least one) to take on frames 1
+    // to 27. `jpegs` must outlive this object. A failure of frame 0 is kept like any other and
     // reported by pixels(0).
     FrameDecoding(const FrameJpegs& jpegs, PixelLayout layout, unsigned workers);
 
@@ -76,6 +76,7 @@ private:
     std::atomic<std::size_t> next_{1};
     std::atomic<bool> stop_{false};
     const unsigned workerCount_;
+    std::thread first_;  // decodes frame 0
     std::vector<std::thread> workers_;
 };
 
