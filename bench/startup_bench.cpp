@@ -14,7 +14,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -36,6 +35,7 @@
 #include "frames/embedded_window_description.hpp"
 #include "frames/frame_decoding.hpp"
 #include "frames/jpeg_decoder.hpp"
+#include "frames/large_page_block.hpp"
 #include "ui/window_description.hpp"
 #include "virtual_display.hpp"
 
@@ -125,14 +125,6 @@ ChildProcess launch(const std::vector<std::string>& argv, const VirtualDisplay& 
     return ChildProcess(argv, options);
 }
 
-long statusKib(pid_t pid, const char* field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    }
-    return -1;
-}
-
 // Time all threads of `pid` have run on a processor, from the scheduler's own accounting.
 Clock::duration cpuTime(pid_t pid) {
     long long total = 0;
@@ -187,36 +179,29 @@ std::pair<double, double> repaintsAndCpu(Display* x, Window window, pid_t pid,
 // the memory is one block on 2 MiB pages where the system has them, as the player takes it;
 // without, a buffer of ordinary pages for each frame.
 void plainDecode(const std::array<std::span<const std::uint8_t>, 28>& jpegs, bool huge) {
-    constexpr std::size_t kHuge = std::size_t{2} << 20;
-    const std::size_t frameBytes = 640u * 480u * 4u;
+    std::optional<LargePageBlock> block;
     std::vector<std::unique_ptr<unsigned char[]>> buffers(jpegs.size());
     std::vector<unsigned char*> into(jpegs.size());
-    const std::size_t mapped = frameBytes * jpegs.size() + kHuge;
-    void* block = nullptr;
     if (huge) {
-        block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        const auto address = reinterpret_cast<std::uintptr_t>(block);
-        auto* aligned =
-            static_cast<unsigned char*>(block) + (((address + kHuge - 1) & ~(kHuge - 1)) - address);
-        madvise(aligned, frameBytes * jpegs.size(), MADV_HUGEPAGE);
-        for (std::size_t i = 0; i < jpegs.size(); ++i) into[i] = aligned + i * frameBytes;
+        block.emplace(kFrameBytes * jpegs.size());
+        for (std::size_t i = 0; i < jpegs.size(); ++i) into[i] = block->data() + i * kFrameBytes;
     } else {
         for (std::size_t i = 0; i < jpegs.size(); ++i) {
-            buffers[i].reset(new unsigned char[frameBytes]);
+            buffers[i].reset(new unsigned char[kFrameBytes]);
             into[i] = buffers[i].get();
         }
     }
     tjhandle decoder = tjInitDecompress();
     for (std::size_t i = 0; i < jpegs.size(); ++i) {
         if (tjDecompress2(decoder, jpegs[i].data(), static_cast<unsigned long>(jpegs[i].size()),
-                          into[i], 640, 640 * 4, 480, TJPF_BGRX, 0) != 0) {
+                          into[i], kFramePixelsWide, kFramePitch, kFramePixelsHigh, TJPF_BGRX,
+                          0) != 0) {
             const std::string message = tjGetErrorStr2(decoder);
             tjDestroy(decoder);
             throw std::runtime_error("frame " + std::to_string(i) + ": " + message);
         }
     }
     tjDestroy(decoder);
-    if (block != nullptr) munmap(block, mapped);
 }
 
 }  // namespace
@@ -295,7 +280,7 @@ int main(int argc, char** argv) {
         ChildProcess process = launch({player}, display);
         std::optional<Window> window;
         waitForFrame(x, process, (*frames)[1], window);  // the loop's first step
-        const long peakKib = statusKib(process.pid(), "VmHWM:");
+        const long peakKib = processStatusKib(process.pid(), "VmHWM");
         std::printf("peak resident memory with the 28 frames loaded: %.1f MiB (target <= 48)\n",
                     static_cast<double>(peakKib) / 1024.0);
         const auto [startRate, startCpu] = repaintsAndCpu(x, *window, process.pid(), 5s);

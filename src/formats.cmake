@@ -4,6 +4,7 @@ add_library(formats STATIC
     ${CMAKE_CURRENT_LIST_DIR}/frames/frame_store.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frames/jpeg_decoder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frames/frame_decoding.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/frames/large_page_block.cpp
 )
 target_include_directories(formats PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 find_package(Threads REQUIRED)

@@ -2,11 +2,7 @@
 
 #include <turbojpeg.h>
 
-#include <sys/mman.h>
-
 #include <cassert>
-#include <cstdint>
-#include <new>
 
 namespace {
 
@@ -39,22 +35,10 @@ unsigned decodingWorkers() {
 FrameDecoding::FrameDecoding(const FrameJpegs& jpegs, PixelLayout layout, unsigned workers)
     : jpegs_(jpegs),
       layout_(layout),
+      workerCount_(workers > 0 ? workers : 1),
+      block_(kFrameBytes * jpegs.size()),
       states_(jpegs.size(), State::Pending),
-      errors_(jpegs.size()),
-      workerCount_(workers > 0 ? workers : 1) {
-    // One block on 2 MiB pages where the system has them: first touching fresh memory costs a
-    // fault for every page, and in 4 KiB pages the 34 MB of frames take thousands of them.
-    constexpr std::size_t kHuge = std::size_t{2} << 20;
-    const std::size_t bytes = kFrameBytes * jpegs.size();
-    const std::size_t mapped = bytes + kHuge;
-    void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (start == MAP_FAILED) throw std::bad_alloc();
-    mapping_ = start;
-    mappingBytes_ = mapped;
-    const auto address = reinterpret_cast<std::uintptr_t>(start);
-    frames_ =
-        static_cast<std::uint8_t*>(start) + (((address + kHuge - 1) & ~(kHuge - 1)) - address);
-    madvise(frames_, bytes, MADV_HUGEPAGE);  // a hint; 4 KiB pages do as well, only slower
+      errors_(jpegs.size()) {
     first_ = std::thread([this] {
         const Decompressor decompressor(tjInitDecompress());
         decode(0, decompressor.get());
@@ -74,7 +58,6 @@ FrameDecoding::~FrameDecoding() {
     for (std::thread& worker : workers_) {
         worker.join();
     }
-    munmap(mapping_, mappingBytes_);
 }
 
 void FrameDecoding::work() {
@@ -100,17 +83,18 @@ void FrameDecoding::decode(std::size_t i, void* decompressor) {
         // Checked before decoding: the buffer holds exactly one frame.
         error = "expected 640 x 480 pixels, found " + std::to_string(width) + " x " +
                 std::to_string(height);
-    } else if (tjDecompress2(decompressor, jpeg.data(), size, frames_ + i * kFrameBytes,
+    } else if (tjDecompress2(decompressor, jpeg.data(), size, block_.data() + i * kFrameBytes,
                              kFramePixelsWide, kFramePitch, kFramePixelsHigh, turboFormat(layout_),
                              TJFLAG_STOPONWARNING) != 0) {
         error = tjGetErrorStr2(decompressor);
     }
+    const bool failed = !error.empty();
     {
         const std::lock_guard lock(mutex_);
-        states_[i] = error.empty() ? State::Ready : State::Failed;
+        states_[i] = failed ? State::Failed : State::Ready;
         errors_[i] = std::move(error);
     }
-    if (states_[i] == State::Failed) {
+    if (failed) {
         stop_ = true;  // the program ends on the first failure; the rest is wasted work
     }
     done_.notify_all();
@@ -121,7 +105,7 @@ const std::uint8_t* FrameDecoding::pixels(std::size_t i) {
     if (i > 0) startWorkers();
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (states_[i] == State::Ready) return frames_ + i * kFrameBytes;
+        if (states_[i] == State::Ready) return block_.data() + i * kFrameBytes;
         for (std::size_t f = 0; f < states_.size(); ++f) {
             if (states_[f] == State::Failed) {
                 throw FrameDecodeError("frame " + std::to_string(f) + ": " + errors_[f]);

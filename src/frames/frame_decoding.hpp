@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "frames/frame_store.hpp"
+#include "frames/large_page_block.hpp"
 
 // How the four bytes of a 32-bit pixel lie in memory, first byte first; X is unused.
 enum class PixelLayout { Bgrx, Rgbx, Xrgb, Xbgr };
 
-inline constexpr int kFramePixelsWide = 640;
-inline constexpr int kFramePixelsHigh = 480;
 inline constexpr int kFramePitch = kFramePixelsWide * 4;  // bytes from one row to the next
 inline constexpr std::size_t kFrameBytes = std::size_t{kFramePitch} * kFramePixelsHigh;
 
@@ -56,8 +55,6 @@ public:
     // frame if any failed.
     void waitForAll();
 
-    PixelLayout layout() const { return layout_; }
-
 private:
     enum class State { Pending, Ready, Failed };
 
@@ -66,16 +63,14 @@ private:
 
     const FrameJpegs& jpegs_;
     const PixelLayout layout_;
-    std::uint8_t* frames_ = nullptr;  // all frames in one block, frame i at i * kFrameBytes
-    void* mapping_ = nullptr;         // the block's mapping, which starts a little before it
-    std::size_t mappingBytes_ = 0;
+    const unsigned workerCount_;
+    LargePageBlock block_;  // all frames, frame i at i * kFrameBytes; outlives the threads
     std::mutex mutex_;
     std::condition_variable done_;
     std::vector<State> states_;        // guarded by mutex_
     std::vector<std::string> errors_;  // guarded by mutex_
     std::atomic<std::size_t> next_{1};
     std::atomic<bool> stop_{false};
-    const unsigned workerCount_;
     std::thread first_;  // decodes frame 0
     std::vector<std::thread> workers_;
 };

@@ -13,6 +13,10 @@
 
 inline constexpr std::size_t kHolderCount = 28;
 
+// Every frame picture's size, in pixels.
+inline constexpr int kFramePixelsWide = 640;
+inline constexpr int kFramePixelsHigh = 480;
+
 // JPEG files of the frames, as views into the window description; index i is frame i, the
 // picture of holder Image(i + 1).
 using FrameJpegs = std::array<std::span<const std::uint8_t>, kHolderCount>;

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kFrameWidth = 640;
-constexpr int kFrameHeight = 480;
 // Far beyond any frame; keeps a corrupt header from asking for gigabytes.
 constexpr long long kMaxPixels = 8192LL * 8192LL;
 
@@ -72,7 +70,7 @@ std::optional<Picture> decodeJpeg(std::span<const std::uint8_t> jpeg, std::strin
 
 std::optional<std::array<Picture, kHolderCount>> decodeFrames(const FrameJpegs& jpegs,
                                                               std::string& error) {
-    constexpr PictureSize kFrameSize{kFrameWidth, kFrameHeight};
+    constexpr PictureSize kFrameSize{kFramePixelsWide, kFramePixelsHigh};
     std::array<Picture, kHolderCount> pictures;
     for (std::size_t i = 0; i < kHolderCount; ++i) {
         std::string message;

@@ -43,6 +43,9 @@ private:
     Clock::time_point startedAt_;
 };
 
+// A field of /proc/<pid>/status given in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+long processStatusKib(pid_t pid, const std::string& field);
+
 // "exit status 0" or "killed by signal 9", for messages.
 std::string describeWaitStatus(int status);
 

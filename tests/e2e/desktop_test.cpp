@@ -27,9 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kCaption =
-    "VELMORAN Quandelmirot         Use: SpaceBar . / , + - *  mouse , .      ESC to Quit";
-
 // Give-up limits only: under load every wait may take long, none is asserted on.
 constexpr auto kGiveUp = 15s;
 // At the starting pace a step takes a second: a frame that stays this long has stopped.

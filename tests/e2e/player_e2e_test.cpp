@@ -19,9 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kCaption =
-    "VELMORAN Quandelmirot         Use: SpaceBar . / , + - *  mouse , .      ESC to Quit";
-
 // At the pace the player starts with, one frame a second.
 constexpr auto kOneStep = 1000ms;
 // Long enough for a running animation at that pace to change frame, with room to spare.

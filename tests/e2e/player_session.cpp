@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -140,16 +139,6 @@ void PlayerSession::sendCloseRequest() {
     if (sent == 0) {
         throw std::runtime_error("XSendEvent refused the close request");
     }
-}
-
-long PlayerSession::peakMemoryKib() const {
-    std::ifstream status("/proc/" + std::to_string(player_->pid()) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
 }
 
 ScreenWatcher::ScreenWatcher(PlayerSession& session)

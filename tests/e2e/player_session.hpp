@@ -13,6 +13,10 @@
 #include "virtual_display.hpp"
 #include "window_capture.hpp"
 
+// The caption the player's window must carry, 83 characters with their runs of spaces.
+inline const std::string kCaption =
+    "VELMORAN Quandelmirot         Use: SpaceBar . / , + - *  mouse , .      ESC to Quit";
+
 // One run of the real player on a virtual display, with the X tools that drive and watch it.
 class PlayerSession {
 public:
@@ -48,9 +52,6 @@ public:
 
     // Asks the window to close as a window manager does: a WM_DELETE_WINDOW client message.
     void sendCloseRequest();
-
-    // The player's peak resident memory so far (VmHWM), in KiB; -1 when it cannot be read.
-    long peakMemoryKib() const;
 
 private:
     const VirtualDisplay& display_;

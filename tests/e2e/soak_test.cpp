@@ -181,18 +181,13 @@ private:
         ++moves_;
     }
 
-    void clickInside() {
-        const auto [x, y] = pressPoint();
-        input_.moveTo(x, y);
-        input_.button(1, true);
-        input_.button(1, false);
-        ++clicks_;
-    }
+    void clickInside() { clickAt(pressPoint()); }
 
     // A press outside lands on the root window; the player never sees it.
-    void clickOutside() {
-        const auto [x, y] = outsidePoint();
-        input_.moveTo(x, y);
+    void clickOutside() { clickAt(outsidePoint()); }
+
+    void clickAt(std::pair<int, int> point) {
+        input_.moveTo(point.first, point.second);
         input_.button(1, true);
         input_.button(1, false);
         ++clicks_;
@@ -289,7 +284,7 @@ TEST(PlayerSoak, TakesTenThousandRandomEventsStaysAliveChangesFramesKeepsItsMemo
         ASSERT_TRUE(after.has_value())
             << "frame " << *before << " stayed on screen after batch " << batch << " and \"+\"";
 
-        lastRss = residentKib(pid);
+        lastRss = processStatusKib(pid, "VmRSS");
         ASSERT_GT(lastRss, 0) << "cannot read the player's VmRSS";
         if (firstRss < 0) {
             firstRss = lastRss;

@@ -154,6 +154,3 @@ private:
     std::atomic<int> takenBack_{0};
     std::thread thread_;
 };
-
-// The resident memory of process `pid` now (VmRSS), in KiB; -1 when it cannot be read.
-long residentKib(pid_t pid);
