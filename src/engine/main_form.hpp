@@ -9,8 +9,6 @@
 
 class WindowSystem;
 
-inline constexpr int kFrameCount = 28;
-
 // An arithmetic result that no single-precision number holds; ends the program.
 class ArithmeticError : public std::runtime_error {
 public:
