@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "engine/pause.hpp"
+#include "ui/idle_sleep.hpp"
 
 namespace {
 

@@ -32,11 +32,11 @@
 #include <vector>
 
 #include "child_process.hpp"
-#include "frames/embedded_window_description.hpp"
+#include "description/embedded_window_description.hpp"
 #include "frames/frame_decoding.hpp"
 #include "frames/jpeg_decoder.hpp"
 #include "frames/large_page_block.hpp"
-#include "ui/window_description.hpp"
+#include "description/window_description.hpp"
 #include "virtual_display.hpp"
 
 namespace {

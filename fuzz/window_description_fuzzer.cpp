@@ -11,7 +11,7 @@
 #include <string>
 
 #include "frames/frame_decoding.hpp"
-#include "ui/window_description.hpp"
+#include "description/window_description.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "app/command_line.hpp"
 #include "engine/main_form.hpp"
-#include "frames/embedded_window_description.hpp"
+#include "description/embedded_window_description.hpp"
 #include "ui/sdl_window_system.hpp"
-#include "ui/window_description.hpp"
+#include "description/window_description.hpp"
 
 namespace {
 

@@ -8,7 +8,3 @@ inline constexpr std::chrono::microseconds kIdleStep{1};
 
 // floor(k) + 1 for k >= 0, 0 for a negative k; saturates far beyond any pace in use.
 std::uint64_t idleStepsFor(float k);
-
-// Sleeps for `idleSteps` idle steps against a steady-clock deadline, with a
-// short final spin for precision. Handles no event.
-void sleepIdleSteps(std::uint64_t idleSteps);

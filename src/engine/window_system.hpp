@@ -6,7 +6,7 @@ class MainForm;
 struct Frame;
 
 // The only road between the form and the window system. The real program
-// drives it with SDL; the tests drive it with a script.
+// drives it with the platform layer in ui/; the tests drive it with a script.
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;

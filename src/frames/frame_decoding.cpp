@@ -1,8 +1,10 @@
 #include "frames/frame_decoding.hpp"
 
+#include <cassert>
+
 #include <turbojpeg.h>
 
-#include <cassert>
+#include "frames/decompressor.hpp"
 
 namespace {
 
@@ -20,11 +22,6 @@ int turboFormat(PixelLayout layout) {
     return TJPF_BGRX;
 }
 
-struct DecompressorDeleter {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using Decompressor = std::unique_ptr<void, DecompressorDeleter>;
-
 }  // namespace
 
 unsigned decodingWorkers() {
@@ -40,7 +37,7 @@ FrameDecoding::FrameDecoding(const FrameJpegs& jpegs, PixelLayout layout, unsign
       states_(jpegs.size(), State::Pending),
       errors_(jpegs.size()) {
     first_ = std::thread([this] {
-        const Decompressor decompressor(tjInitDecompress());
+        const Decompressor decompressor = makeDecompressor();
         decode(0, decompressor.get());
     });
 }
@@ -61,7 +58,7 @@ FrameDecoding::~FrameDecoding() {
 }
 
 void FrameDecoding::work() {
-    const Decompressor decompressor(tjInitDecompress());
+    const Decompressor decompressor = makeDecompressor();
     for (std::size_t i = next_++; i < jpegs_.size() && !stop_; i = next_++) {
         decode(i, decompressor.get());
     }

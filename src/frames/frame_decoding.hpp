@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "frames/frame_store.hpp"
+#include "description/frame_store.hpp"
 #include "frames/large_page_block.hpp"
+#include "frames/picture.hpp"
 
 // How the four bytes of a 32-bit pixel lie in memory, first byte first; X is unused.
 enum class PixelLayout { Bgrx, Rgbx, Xrgb, Xbgr };

@@ -4,15 +4,12 @@
 
 #include <turbojpeg.h>
 
+#include "frames/decompressor.hpp"
+
 namespace {
 
 // Far beyond any frame; keeps a corrupt header from asking for gigabytes.
 constexpr long long kMaxPixels = 8192LL * 8192LL;
-
-struct DecompressorDeleter {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using Decompressor = std::unique_ptr<void, DecompressorDeleter>;
 
 struct PictureSize {
     int width, height;  // pixels
@@ -27,7 +24,7 @@ std::optional<Picture> decode(std::span<const std::uint8_t> jpeg, const PictureS
         error = "JPEG data are empty";
         return std::nullopt;
     }
-    const Decompressor handle(tjInitDecompress());
+    const Decompressor handle = makeDecompressor();
     if (!handle) {
         error = std::string("cannot start the JPEG decoder: ") + tjGetErrorStr2(nullptr);
         return std::nullopt;
@@ -68,11 +65,11 @@ std::optional<Picture> decodeJpeg(std::span<const std::uint8_t> jpeg, std::strin
     return decode(jpeg, nullptr, error);
 }
 
-std::optional<std::array<Picture, kHolderCount>> decodeFrames(const FrameJpegs& jpegs,
+std::optional<std::array<Picture, kFrameCount>> decodeFrames(const FrameJpegs& jpegs,
                                                               std::string& error) {
     constexpr PictureSize kFrameSize{kFramePixelsWide, kFramePixelsHigh};
-    std::array<Picture, kHolderCount> pictures;
-    for (std::size_t i = 0; i < kHolderCount; ++i) {
+    std::array<Picture, kFrameCount> pictures;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
         std::string message;
         auto picture = decode(jpegs[i], &kFrameSize, message);
         if (!picture) {

@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-// One decoded frame, kept in memory for the whole run. The window system
-// makes its own drawable copy once; the engine only passes pointers around.
+// Every frame picture's size, in pixels.
+inline constexpr int kFramePixelsWide = 640;
+inline constexpr int kFramePixelsHigh = 480;
+
+// A picture decoded to RGB: what the tools and the tests look at. The program itself decodes
+// straight into the window's pixel layout (FrameDecoding).
 struct Picture {
     int width = 0;                    // pixels
     int height = 0;                   // pixels

@@ -11,8 +11,8 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 
-#include "engine/pause.hpp"
-#include "ui/window_description.hpp"
+#include "description/window_description.hpp"
+#include "ui/idle_sleep.hpp"
 #include "ui/window_icon.hpp"
 
 namespace {
@@ -40,42 +40,26 @@ std::int16_t shiftState() {
     return static_cast<std::int16_t>(state);
 }
 
-// Hands each character of UTF-8 text to the key handler as 16-bit code units,
-// one call per character in order.
+struct SdlFree {
+    void operator()(char* text) const { SDL_free(text); }
+};
+
+// Hands each character of the text SDL delivers (UTF-8) to the key handler as 16-bit code
+// units, one call per unit in order: a character beyond 16 bits comes as its surrogate pair.
 void typeText(MainForm& form, const char* text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    while (*s != 0) {
-        std::uint32_t cp = 0;
-        int extra = 0;
-        if (*s < 0x80) {
-            cp = *s;
-        } else if ((*s & 0xE0) == 0xC0) {
-            cp = *s & 0x1F;
-            extra = 1;
-        } else if ((*s & 0xF0) == 0xE0) {
-            cp = *s & 0x0F;
-            extra = 2;
-        } else if ((*s & 0xF8) == 0xF0) {
-            cp = *s & 0x07;
-            extra = 3;
-        } else {
-            ++s;  // a stray continuation byte: skip it
-            continue;
+    const std::unique_ptr<char, SdlFree> units(
+        SDL_iconv_string("UTF-16LE", "UTF-8", text, SDL_strlen(text)));
+    if (!units) {
+        return;  // not UTF-8: SDL delivers no such text
+    }
+    // SDL ends the converted text with zero bytes; no character SDL types is a zero unit.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(units.get());
+    for (std::size_t i = 0;; i += 2) {
+        const auto unit = static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8));
+        if (unit == 0) {
+            break;
         }
-        ++s;
-        for (; extra > 0 && (*s & 0xC0) == 0x80; --extra, ++s) {
-            cp = (cp << 6) | (*s & 0x3F);
-        }
-        if (extra > 0) {
-            continue;  // truncated sequence
-        }
-        if (cp < 0x10000) {
-            form.Picture1_KeyPress(static_cast<std::int16_t>(cp));
-        } else {
-            cp -= 0x10000;
-            form.Picture1_KeyPress(static_cast<std::int16_t>(0xD800 + (cp >> 10)));
-            form.Picture1_KeyPress(static_cast<std::int16_t>(0xDC00 + (cp & 0x3FF)));
-        }
+        form.Picture1_KeyPress(static_cast<std::int16_t>(unit));
     }
 }
 
@@ -119,67 +103,73 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
         error = std::string("cannot open a display: ") + SDL_GetError();
         return nullptr;
     }
+    SdlVideo video(&kSdlStarted);  // SDL_Quit from here on, whichever way this returns
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
         // A write to a server that has gone must fail and reach the handler, not kill the
         // program with SIGPIPE before it can say why.
         signal(SIGPIPE, SIG_IGN);
         XSetIOErrorHandler(displayLost);
     }
-    std::unique_ptr<SdlWindowSystem> self(new SdlWindowSystem(std::move(decoding)));
+    std::unique_ptr<SdlWindowSystem> self(
+        new SdlWindowSystem(std::move(video), std::move(decoding)));
     self->scale_ = CoordinateScale{description.drawingArea.left / kUnitsPerPixel,
                                    description.drawingArea.top / kUnitsPerPixel,
                                    description.drawingArea.width / kUnitsPerPixel,
                                    description.drawingArea.height / kUnitsPerPixel,
                                    description.scaleWidth, description.scaleHeight};
 
-    self->window_ = SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                     SDL_WINDOWPOS_UNDEFINED,
-                                     description.clientWidth / kUnitsPerPixel,
-                                     description.clientHeight / kUnitsPerPixel, SDL_WINDOW_HIDDEN);
-    if (self->window_ == nullptr) {
+    self->window_.reset(SDL_CreateWindow(
+        description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+        description.clientWidth / kUnitsPerPixel, description.clientHeight / kUnitsPerPixel,
+        SDL_WINDOW_HIDDEN));
+    if (!self->window_) {
         error = std::string("cannot open the window: ") + SDL_GetError();
         return nullptr;
     }
     const WindowIcon icon = windowIcon();
-    if (SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+    if (const SdlSurface picture{SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint8_t*>(icon.rgba.data()), icon.size, icon.size, 32, icon.size * 4,
-            SDL_PIXELFORMAT_RGBA32)) {
-        SDL_SetWindowIcon(self->window_, picture);  // SDL keeps a copy
-        SDL_FreeSurface(picture);
+            SDL_PIXELFORMAT_RGBA32)}) {
+        SDL_SetWindowIcon(self->window_.get(), picture.get());  // SDL keeps a copy
     }
-    if (SDL_GetWindowSurface(self->window_) == nullptr) {
+    if (SDL_GetWindowSurface(self->window_.get()) == nullptr) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
     }
     return self;
 }
 
-SdlWindowSystem::SdlWindowSystem(std::unique_ptr<FrameDecoding> decoding)
-    : decoding_(std::move(decoding)) {
+void SdlQuit::operator()(const char*) const { SDL_Quit(); }
+void SdlWindowDestroy::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void SdlSurfaceFree::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+
+SdlWindowSystem::SdlWindowSystem(SdlVideo video, std::unique_ptr<FrameDecoding> decoding)
+    : video_(std::move(video)), decoding_(std::move(decoding)) {
     for (std::size_t i = 0; i < frames_.size(); ++i) {
         frames_[i].index = static_cast<int>(i);
     }
+    useExactTimers();
 }
 
-SdlWindowSystem::~SdlWindowSystem() {
-    for (SDL_Surface* s : surfaces_) {
-        SDL_FreeSurface(s);
+SdlWindowSystem::~SdlWindowSystem() { closeWindow(); }
+
+void SdlWindowSystem::closeWindow() {
+    for (SdlSurface& surface : surfaces_) {
+        surface.reset();
     }
-    if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
-    }
-    SDL_Quit();
+    window_.reset();
+    video_.reset();
 }
 
 const Frame* SdlWindowSystem::picture(std::size_t i) {
     assert(i < frames_.size());
-    if (surfaces_[i] == nullptr) {
+    if (!surfaces_[i]) {
         // A view of the decoder's memory, not a copy; if the screen has another layout, SDL
         // converts while it copies.
-        surfaces_[i] = SDL_CreateRGBSurfaceWithFormatFrom(
+        surfaces_[i].reset(SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint8_t*>(decoding_->pixels(i)), kFramePixelsWide, kFramePixelsHigh,
-            32, kFramePitch, SDL_PIXELFORMAT_RGB888);
-        if (surfaces_[i] == nullptr) {
+            32, kFramePitch, SDL_PIXELFORMAT_RGB888));
+        if (!surfaces_[i]) {
             throw std::runtime_error("cannot prepare frame " + std::to_string(i) + ": " +
                                      SDL_GetError());
         }
@@ -188,7 +178,7 @@ const Frame* SdlWindowSystem::picture(std::size_t i) {
 }
 
 void SdlWindowSystem::run(MainForm& form) {
-    SDL_ShowWindow(window_);
+    SDL_ShowWindow(window_.get());
     for (;;) {
         SDL_Event event;
         if (SDL_WaitEvent(&event) != 0) {
@@ -246,8 +236,8 @@ void SdlWindowSystem::dispatch(MainForm& form, const SDL_Event& event) {
                     if (!focusTaken_) {
                         // The drawing area takes the keyboard focus when the window is shown.
                         focusTaken_ = true;
-                        SDL_RaiseWindow(window_);
-                        SDL_SetWindowInputFocus(window_);
+                        SDL_RaiseWindow(window_.get());
+                        SDL_SetWindowInputFocus(window_.get());
                     }
                     // Being shown is the window's activation, focus or not: a window manager
                     // may keep the focus elsewhere, and the animation must play all the same.
@@ -267,7 +257,7 @@ void SdlWindowSystem::repaintIfNeeded() {
     if (!exposed_ && painted_ == picture_) {
         return;
     }
-    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
     if (screen == nullptr) {
         return;  // nothing to paint into now; the next expose brings it back
     }
@@ -280,9 +270,11 @@ void SdlWindowSystem::repaintIfNeeded() {
     if (picture_ != nullptr) {
         // At the drawing area's top-left, at its own size; the window clips the rest.
         SDL_Rect at{scale_.left, scale_.top, 0, 0};
-        SDL_BlitSurface(surfaces_[static_cast<std::size_t>(picture_->index)], nullptr, screen, &at);
+        const SdlSurface& frame = surfaces_[static_cast<std::size_t>(picture_->index)];
+        assert(frame);  // only pictures the holders gave out are shown
+        SDL_BlitSurface(frame.get(), nullptr, screen, &at);
     }
-    SDL_UpdateWindowSurface(window_);
+    SDL_UpdateWindowSurface(window_.get());
     painted_ = picture_;
     if (picture_ != nullptr) {
         // Frame 0 is on screen: now the others may take the processors.
@@ -294,7 +286,8 @@ void SdlWindowSystem::repaintIfNeeded() {
 void SdlWindowSystem::setPicture(const Frame* picture) { picture_ = picture; }
 
 void SdlWindowSystem::endProgram() {
-    SDL_Quit();
+    // exit() unwinds no stack, so the window goes here.
+    closeWindow();
     std::exit(0);
 }
 

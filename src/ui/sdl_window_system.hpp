@@ -16,6 +16,24 @@ struct SDL_Surface;
 union SDL_Event;
 struct WindowDescription;
 
+// Owners of SDL's handles, each released by its own function.
+struct SdlQuit {
+    void operator()(const char*) const;
+};
+// Held while SDL's video subsystem is up; letting go runs SDL_Quit, once.
+using SdlVideo = std::unique_ptr<const char, SdlQuit>;
+inline constexpr char kSdlStarted = 1;  // what an SdlVideo points at
+
+struct SdlWindowDestroy {
+    void operator()(SDL_Window* window) const;
+};
+using SdlWindow = std::unique_ptr<SDL_Window, SdlWindowDestroy>;
+
+struct SdlSurfaceFree {
+    void operator()(SDL_Surface* surface) const;
+};
+using SdlSurface = std::unique_ptr<SDL_Surface, SdlSurfaceFree>;
+
 // The window system of the real program: one SDL window whose client area is
 // the drawing area. Translates SDL events into the form's handlers.
 class SdlWindowSystem final : public WindowSystem, public FrameHolders {
@@ -41,14 +59,17 @@ public:
     const Frame* picture(std::size_t i) override;
 
 private:
-    explicit SdlWindowSystem(std::unique_ptr<FrameDecoding> decoding);
+    SdlWindowSystem(SdlVideo video, std::unique_ptr<FrameDecoding> decoding);
     void dispatch(MainForm& form, const SDL_Event& event);
     void repaintIfNeeded();
+    // Lets go of the surfaces, the window and SDL itself, in that order; again does nothing.
+    void closeWindow();
 
-    SDL_Window* window_ = nullptr;
+    SdlVideo video_;  // first, so that SDL is the last to go
+    SdlWindow window_;
     std::unique_ptr<FrameDecoding> decoding_;
     std::array<Frame, kFrameCount> frames_{};
-    std::array<SDL_Surface*, kFrameCount> surfaces_{};  // views of the decoded pixels, once ready
+    std::array<SdlSurface, kFrameCount> surfaces_{};  // views of the decoded pixels, once ready
     const Frame* picture_ = nullptr;                    // the drawing area's picture
     const Frame* painted_ = nullptr;                    // the picture on screen
     bool exposed_ = true;

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "frames/embedded_window_description.hpp"
+#include "description/embedded_window_description.hpp"
 #include "frames/jpeg_decoder.hpp"
-#include "ui/window_description.hpp"
+#include "description/window_description.hpp"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
-#include "frames/embedded_window_description.hpp"
+#include "description/embedded_window_description.hpp"
 #include "frames/jpeg_decoder.hpp"
-#include "ui/window_description.hpp"
+#include "description/window_description.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frames/embedded_window_description.hpp"
+#include "description/embedded_window_description.hpp"
 #include "stream_map.hpp"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "frames/embedded_window_description.hpp"
+#include "description/embedded_window_description.hpp"
 #include "stream_map.hpp"
-#include "ui/window_description.hpp"
+#include "description/window_description.hpp"
 
 namespace {
 

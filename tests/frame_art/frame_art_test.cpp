@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "frames/embedded_window_description.hpp"
+#include "description/embedded_window_description.hpp"
 #include "frames/jpeg_decoder.hpp"
 #include "picture_measure.hpp"
-#include "ui/window_description.hpp"
+#include "description/window_description.hpp"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <string>
 
-#include "frames/embedded_window_description.hpp"
+#include "description/embedded_window_description.hpp"
 #include "frames/jpeg_decoder.hpp"
 #include "icon.hpp"
-#include "ui/window_description.hpp"
+#include "description/window_description.hpp"
 
 namespace {
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+
+#include "description/frame_store.hpp"
 
 // What the program takes from the window description to make its window.
 struct WindowDescription {
@@ -19,7 +20,7 @@ struct WindowDescription {
     // top edges and its extents across and down.
     float scaleLeft = 0, scaleTop = 0, scaleWidth = 0, scaleHeight = 0;
     // JPEG files as views into the stream read; index i is the picture of holder Image(i + 1).
-    std::array<std::span<const std::uint8_t>, 28> frames{};
+    FrameJpegs frames{};
 };
 
 // Reads a whole window description: header, the window's and the drawing area's blocks, the

@@ -1,11 +1,11 @@
-#include "ui/window_description.hpp"
+#include "description/window_description.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "frames/byte_cursor.hpp"
-#include "frames/frame_store.hpp"
+#include "description/block_grammar.hpp"
+#include "description/byte_cursor.hpp"
 
 namespace {
 
@@ -56,9 +56,9 @@ constexpr std::array<PropertyRule, 5> kDrawingAreaRules{{
 }};
 
 // The window's and the drawing area's blocks carry fixed names.
-bool requireName(ByteCursor& cursor, const BlockHead& head, std::string_view name) {
-    if (head.name == name) return true;
-    return cursor.fail("expected the name " + std::string(name), head.start + 7);
+bool requireName(Block& block, std::string_view name) {
+    if (block.head.name == name) return true;
+    return block.rest.fail("expected the name " + std::string(name), block.head.start + 7);
 }
 
 // Requires a size read at `at` to span at least one pixel and at most kMaxSize.
@@ -109,8 +109,8 @@ bool readText(ByteCursor& cursor, std::string& text, std::string_view what) {
     return cursor.expectU8(0, "0 byte after the " + std::string(what));
 }
 
-bool readHeader(ByteCursor& cursor, std::uint32_t& bodyLength) {
-    cursor.setContext("header");
+bool readHeader(ByteCursor& stream, std::uint32_t& bodyLength) {
+    ByteCursor cursor = stream.named("header");
     std::span<const std::uint8_t> signature;
     if (!cursor.bytes(kSignature.size(), signature, "signature")) return false;
     if (!std::equal(signature.begin(), signature.end(), kSignature.begin())) {
@@ -129,64 +129,66 @@ bool readHeader(ByteCursor& cursor, std::uint32_t& bodyLength) {
                                std::to_string(*nonZero),
                            zerosAt + static_cast<std::size_t>(nonZero - zeros.begin()));
     }
-    return cursor.u32(bodyLength, "body length");
+    if (!cursor.u32(bodyLength, "body length")) return false;
+    stream.moveTo(cursor);
+    return true;
 }
 
 bool readWindowBlock(ByteCursor& cursor, WindowDescription& out) {
-    const auto head = readBlockHead(cursor, "window's block", kWindowControl, kWindowKind);
-    if (!head || !requireName(cursor, *head, "MainForm")) return false;
+    auto block = readBlockHead(cursor, "window's block", kWindowControl, kWindowKind);
+    if (!block || !requireName(*block, "MainForm")) return false;
     std::string unused;
-    return readProperties(cursor, *head, kWindowRules, [&](std::uint8_t code) {
+    return readProperties(cursor, *block, kWindowRules, [&](ByteCursor& in, std::uint8_t code) {
         switch (code) {
             case 1:
-                return readText(cursor, out.caption, "caption");
+                return readText(in, out.caption, "caption");
             case 25:
-                return cursor.skip(2, "value of property 25");
+                return in.skip(2, "value of property 25");
             case 35:
-                return cursor.skip(4, "value of property 35");
+                return in.skip(4, "value of property 35");
             case 36:
-                return readText(cursor, unused, "text of property 36");
+                return readText(in, unused, "text of property 36");
             case 53: {
                 std::int32_t left = 0, top = 0;
-                return cursor.i32(left, "client area left") && cursor.i32(top, "client area top") &&
-                       readSize(cursor, out.clientWidth, "client area width") &&
-                       readSize(cursor, out.clientHeight, "client area height");
+                return in.i32(left, "client area left") && in.i32(top, "client area top") &&
+                       readSize(in, out.clientWidth, "client area width") &&
+                       readSize(in, out.clientHeight, "client area height");
             }
             default:
-                return cursor.skip(1, "value of property " + std::to_string(code));
+                return in.skip(1, "value of property " + std::to_string(code));
         }
     });
 }
 
 bool readDrawingAreaBlock(ByteCursor& cursor, WindowDescription& out) {
-    const auto head =
+    auto block =
         readBlockHead(cursor, "drawing area's block", kDrawingAreaControl, kDrawingAreaKind);
-    if (!head || !requireName(cursor, *head, "Picture1")) return false;
+    if (!block || !requireName(*block, "Picture1")) return false;
     auto& area = out.drawingArea;
-    return readProperties(cursor, *head, kDrawingAreaRules, [&](std::uint8_t code) {
+    return readProperties(cursor, *block, kDrawingAreaRules, [&](ByteCursor& in, std::uint8_t code) {
         switch (code) {
             case 5:
-                return cursor.i16(area.left, "rectangle left") &&
-                       cursor.i16(area.top, "rectangle top") &&
-                       readSize(cursor, area.width, "rectangle width") &&
-                       readSize(cursor, area.height, "rectangle height");
+                return in.i16(area.left, "rectangle left") &&
+                       in.i16(area.top, "rectangle top") &&
+                       readSize(in, area.width, "rectangle width") &&
+                       readSize(in, area.height, "rectangle height");
             case 18:
-                return cursor.skip(2, "value of property 18");
+                return in.skip(2, "value of property 18");
             case 26: {
                 // 0 says that the four numbers that follow define the scale.
-                const std::size_t at = cursor.offset();
+                const std::size_t at = in.offset();
                 std::int16_t mode = -1;
-                if (!cursor.i16(mode, "scale mode")) return false;
+                if (!in.i16(mode, "scale mode")) return false;
                 if (mode != 0) {
-                    return cursor.fail("expected scale mode 0, found " + std::to_string(mode), at);
+                    return in.fail("expected scale mode 0, found " + std::to_string(mode), at);
                 }
-                return readScaleEdge(cursor, out.scaleLeft, "scale left") &&
-                       readScaleEdge(cursor, out.scaleTop, "scale top") &&
-                       readScaleExtent(cursor, out.scaleWidth, "scale width") &&
-                       readScaleExtent(cursor, out.scaleHeight, "scale height");
+                return readScaleEdge(in, out.scaleLeft, "scale left") &&
+                       readScaleEdge(in, out.scaleTop, "scale top") &&
+                       readScaleExtent(in, out.scaleWidth, "scale width") &&
+                       readScaleExtent(in, out.scaleHeight, "scale height");
             }
             default:
-                return cursor.skip(1, "value of property " + std::to_string(code));
+                return in.skip(1, "value of property " + std::to_string(code));
         }
     });
 }
@@ -217,14 +219,13 @@ std::optional<WindowDescription> readWindowDescription(std::span<const std::uint
     }
 
     if (cursor.offset() - bodyStart != bodyLength) {
-        cursor.setContext("header");
-        cursor.fail("body length " + std::to_string(bodyLength) + " disagrees with the body, " +
+        cursor.named("header").fail("body length " + std::to_string(bodyLength) + " disagrees with the body, " +
                         std::to_string(cursor.offset() - bodyStart) + " bytes",
                     bodyStart);
         return std::nullopt;
     }
     if (cursor.remaining() != 0) {
-        cursor.fail("unexpected bytes after link code 4", cursor.offset());
+        cursor.named("end of the body").fail("unexpected bytes after link code 4", cursor.offset());
         return std::nullopt;
     }
     return out;

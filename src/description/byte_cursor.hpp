@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,43 +10,60 @@
 #include <type_traits>
 #include <utility>
 
-// Walks a byte stream front to back. Every read checks that its bytes lie before the current
-// limit (the end of the stream unless narrowed); numbers are little-endian whatever the host.
-// A failed read leaves the position where it was and writes one line into the error string:
+// Walks a byte stream, or a stretch of it, front to back. Every read checks that its bytes lie
+// before the cursor's end; numbers are little-endian whatever the host. A failed read leaves
+// the position where it was and writes one line into the error string:
 // "<context>: <what> at offset <N>", N counted from the start of the stream.
+//
+// A cursor never changes its stretch or its context. To read a part under another name, or only
+// up to a mark, take a cursor over that part (`named`, `upTo`), read with it, then bring this
+// one level with it (`moveTo`).
 class ByteCursor {
 public:
-    // Reads `bytes` from offset 0; messages of failed reads go into `error`.
-    ByteCursor(std::span<const std::uint8_t> bytes, std::string& error)
-        : bytes_(bytes), limit_(bytes.size()), error_(error) {}
+    // Reads all of `bytes` from offset 0; messages of failed reads go into `error`.
+    ByteCursor(std::span<const std::uint8_t> bytes, std::string& error,
+               std::string context = "window description")
+        : bytes_(bytes),
+          end_(bytes.size()),
+          endName_("the end of the stream"),
+          context_(std::move(context)),
+          error_(&error) {}
 
-    std::size_t offset() const { return pos_; }              // offset of the next byte
-    std::size_t size() const { return bytes_.size(); }       // bytes in the whole stream
-    std::size_t remaining() const { return limit_ - pos_; }  // bytes before the limit
+    std::size_t offset() const { return pos_; }             // offset of the next byte
+    std::size_t size() const { return bytes_.size(); }      // bytes in the whole stream
+    std::size_t remaining() const { return end_ - pos_; }  // bytes before this cursor's end
 
-    // Names the part of the stream being read, for the messages of later failures.
-    void setContext(std::string context) { context_ = std::move(context); }
-
-    // Lets reads go no further than `end` (at most the stream's size, not before the position);
-    // `endName` says what lies there ("the end mark").
-    void setLimit(std::size_t end, std::string_view endName) {
-        limit_ = end < bytes_.size() ? end : bytes_.size();
-        if (limit_ < pos_) limit_ = pos_;
-        limitName_ = endName;
+    // The same stretch from the same position, read under another name.
+    ByteCursor named(std::string context) const {
+        ByteCursor part = *this;
+        part.context_ = std::move(context);
+        return part;
     }
-    // Lets reads run to the end of the stream again.
-    void clearLimit() {
-        limit_ = bytes_.size();
-        limitName_ = "the end of the stream";
+
+    // The bytes from here up to `end`, which lies between the position and this cursor's end;
+    // `endName` says what lies there ("the end mark").
+    ByteCursor upTo(std::size_t end, std::string_view endName) const {
+        assert(end >= pos_ && end <= end_);
+        ByteCursor part = *this;
+        part.end_ = end;
+        part.endName_ = endName;
+        return part;
+    }
+
+    // Moves on to where `part`, a cursor taken from this one and read on, stands.
+    void moveTo(const ByteCursor& part) {
+        assert(part.bytes_.data() == bytes_.data() && part.pos_ >= pos_ && part.pos_ <= end_);
+        pos_ = part.pos_;
     }
 
     // Records "<context>: <message> at offset <at>" as the error and returns false.
     bool fail(std::string_view message, std::size_t at) {
-        error_ = context_;
-        error_ += ": ";
-        error_ += message;
-        error_ += " at offset ";
-        error_ += std::to_string(at);
+        std::string& error = *error_;
+        error = context_;
+        error += ": ";
+        error += message;
+        error += " at offset ";
+        error += std::to_string(at);
         return false;
     }
 
@@ -92,10 +110,10 @@ public:
 
 private:
     bool need(std::size_t count, std::string_view what) {
-        if (count <= limit_ - pos_) return true;
+        if (count <= end_ - pos_) return true;
         const char* unit = count == 1 ? " byte" : " bytes";
         return fail(
-            std::string(what) + " (" + std::to_string(count) + unit + ") runs past " + limitName_,
+            std::string(what) + " (" + std::to_string(count) + unit + ") runs past " + std::string(endName_),
             pos_);
     }
 
@@ -112,10 +130,10 @@ private:
         return true;
     }
 
-    std::span<const std::uint8_t> bytes_;
+    std::span<const std::uint8_t> bytes_;  // the whole stream, so that offsets count from its start
     std::size_t pos_ = 0;
-    std::size_t limit_;
-    std::string limitName_ = "the end of the stream";
-    std::string context_ = "window description";
-    std::string& error_;
+    std::size_t end_;
+    std::string_view endName_;  // names a place; only ever a literal
+    std::string context_;
+    std::string* error_;
 };

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "description/byte_cursor.hpp"
+
+// What every block of the window description starts with, up to its first property.
+struct BlockHead {
+    std::size_t start = 0;     // offset of the block's first byte in the stream
+    std::size_t endMark = 0;   // offset of its end mark: start + L - 1
+    std::uint8_t control = 0;  // control number
+    std::string name;          // as stored
+    std::uint8_t kind = 0;     // 13 window, 0 drawing area, 24 frame holder
+};
+
+// A block whose head has been read: `rest` reads on from the head under the block's name,
+// `properties` is the same, ending at the end mark.
+struct Block {
+    BlockHead head;
+    ByteCursor rest;
+    ByteCursor properties;
+};
+
+// One property code a kind of block may carry; a block lists its codes in the order of its rules.
+struct PropertyRule {
+    std::uint8_t code;
+    bool required;
+};
+
+// Reads L, control number, N, name, the 0 byte and the kind of the block at the cursor and
+// requires the given control number and kind. Messages name the block ("block <name>";
+// `unnamed` until the name is read). nullopt if the head is cut off or departs from the layout,
+// or L runs past the stream or leaves no room for the head and the end mark. The cursor itself
+// stays at the block's start until readProperties has read the block to its end.
+std::optional<Block> readBlockHead(const ByteCursor& cursor, std::string_view unnamed,
+                                   std::uint8_t control, std::uint8_t kind);
+
+// The order and presence of a block's property codes, checked as they are read.
+class PropertyOrder {
+public:
+    explicit PropertyOrder(std::span<const PropertyRule> rules);
+
+    // Reads the next code: one of the rules, after the previous one in their order.
+    bool next(ByteCursor& properties, std::uint8_t& code);
+    // Requires every required code to have been read, once the end mark is reached.
+    bool complete(ByteCursor& properties, const BlockHead& head);
+
+private:
+    static constexpr std::size_t kMaxRules = 32;
+    std::span<const PropertyRule> rules_;
+    std::size_t next_ = 0;     // index of the first rule a further property may match
+    std::uint32_t seen_ = 0;   // bit i: rules_[i] was read
+};
+
+// Checks the end mark 255 at the block's end and moves `cursor` past it.
+bool readEndMark(ByteCursor& cursor, Block& block);
+
+// Reads properties until the end mark, in the order `rules` give; readValue(properties, code)
+// reads or passes over each value (false on failure). Then requires every required code,
+// checks the end mark and moves `cursor` past the block.
+template <typename ReadValue>
+bool readProperties(ByteCursor& cursor, Block& block, std::span<const PropertyRule> rules,
+                    ReadValue&& readValue) {
+    PropertyOrder order(rules);
+    ByteCursor& properties = block.properties;
+    while (properties.remaining() > 0) {
+        std::uint8_t code = 0;
+        if (!order.next(properties, code) || !readValue(properties, code)) return false;
+    }
+    return order.complete(properties, block.head) && readEndMark(cursor, block);
+}
+
+// Reads one link code and requires `expected`; `where` names the place in messages
+// ("after block MainForm").
+bool readLinkCode(ByteCursor& cursor, std::uint8_t expected, std::string_view where);
+
+// The name as it may appear in a one-line message: short, and non-printable bytes as \xNN.
+std::string printable(std::string_view name);

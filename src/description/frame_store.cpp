@@ -1,0 +1,106 @@
+#include "description/frame_store.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "description/block_grammar.hpp"
+
+namespace {
+
+constexpr std::uint8_t kHolderKind = 24;
+constexpr std::uint8_t kFirstHolderControl = 2;
+constexpr std::uint8_t kLinkNextBlock = 3;
+constexpr std::uint8_t kLinkListEnds = 2;
+
+constexpr std::array<PropertyRule, 6> kHolderRules{{
+    {2, true},  // picture record
+    {3, true},  // rectangle
+    {7, false},
+    {8, true},  // hidden
+    {12, false},
+    {24, false},
+}};
+
+// 1 to 28 for "Image1" to "Image28", 0 for any other name.
+int holderNumber(std::string_view name) {
+    constexpr std::string_view kPrefix = "Image";
+    if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 2 ||
+        name.substr(0, kPrefix.size()) != kPrefix || name[kPrefix.size()] == '0') {
+        return 0;
+    }
+    int number = 0;
+    for (char c : name.substr(kPrefix.size())) {
+        if (c < '0' || c > '9') return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number <= kFrameCount ? number : 0;
+}
+
+// Reads the value of code 2: R, the tag "lt" 0 0, D and the D bytes of JPEG data.
+bool readPictureRecord(ByteCursor& cursor, std::span<const std::uint8_t>& jpeg) {
+    constexpr std::array<std::uint8_t, 4> kTag{0x6C, 0x74, 0x00, 0x00};
+    const std::size_t recordAt = cursor.offset();
+    std::uint32_t recordLength = 0;
+    if (!cursor.u32(recordLength, "record length R")) return false;
+    const std::size_t tagAt = cursor.offset();
+    std::span<const std::uint8_t> tag;
+    if (!cursor.bytes(kTag.size(), tag, "tag")) return false;
+    if (!std::equal(tag.begin(), tag.end(), kTag.begin())) {
+        return cursor.fail("expected the tag 6C 74 00 00 (\"lt\" 0 0)", tagAt);
+    }
+    std::uint32_t dataLength = 0;
+    if (!cursor.u32(dataLength, "data length D")) return false;
+    if (std::uint64_t{recordLength} != std::uint64_t{dataLength} + 8) {
+        return cursor.fail("record length R = " + std::to_string(recordLength) +
+                               " is not D + 8 (D = " + std::to_string(dataLength) + ")",
+                           recordAt);
+    }
+    return cursor.bytes(dataLength, jpeg, "JPEG data");
+}
+
+}  // namespace
+
+std::optional<FrameJpegs> readFrameStore(ByteCursor& cursor) {
+    constexpr auto kHolders = static_cast<std::size_t>(kFrameCount);
+    FrameJpegs frames{};
+    std::array<bool, kHolders> given{};
+    for (std::size_t j = 0; j < kHolders; ++j) {
+        auto block = readBlockHead(
+            cursor, "holder block " + std::to_string(j + 1) + " of " + std::to_string(kHolders),
+            static_cast<std::uint8_t>(kFirstHolderControl + j), kHolderKind);
+        if (!block) return std::nullopt;
+        const BlockHead& head = block->head;
+        const int number = holderNumber(head.name);
+        if (number == 0) {
+            block->rest.fail("expected a holder name Image1 to Image28", head.start + 7);
+            return std::nullopt;
+        }
+        const auto frame = static_cast<std::size_t>(number - 1);
+        if (given[frame]) {
+            block->rest.fail("a second holder named " + head.name, head.start + 7);
+            return std::nullopt;
+        }
+        std::span<const std::uint8_t> jpeg;
+        const bool read = readProperties(
+            cursor, *block, kHolderRules, [&](ByteCursor& properties, std::uint8_t code) {
+                switch (code) {
+                    case 2:
+                        return readPictureRecord(properties, jpeg);
+                    case 3:
+                        return properties.skip(8, "rectangle");
+                    default:
+                        return properties.skip(1, "value of property " + std::to_string(code));
+                }
+            });
+        if (!read) return std::nullopt;
+        frames[frame] = jpeg;
+        given[frame] = true;
+        const bool last = j + 1 == kHolders;
+        if (!readLinkCode(cursor, last ? kLinkListEnds : kLinkNextBlock,
+                          "after block " + head.name)) {
+            return std::nullopt;
+        }
+    }
+    return frames;
+}
