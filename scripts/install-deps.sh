@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the player and the tests need: clang and its
-# runtimes for the fuzzer and the sanitizers, openbox for the tests under a window manager,
+# runtimes for the fuzzer and the sanitizers, llvm for the symbolizer that names the lines in
+# their reports, xdotool and x11-utils (xprop, xwininfo) for the end-to-end tests, openbox for
+# the tests under a window manager,
 # the desktop's validators, groff for the manual page, dpkg-dev for the package, libxtst-dev for
 # the tests that drive the player with synthetic input and libxdamage-dev for the benchmark that
 # counts its repaints.
@@ -11,8 +13,8 @@ set -euo pipefail
 packages=(
     g++ make cmake ninja-build pkg-config
     libsdl2-dev libx11-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-utils hyperfine libxtst-dev
+    libgtest-dev libbenchmark-dev
+    xvfb xdotool x11-utils libxtst-dev
     clang llvm libclang-rt-14-dev
     openbox
     desktop-file-utils appstream groff-base dpkg-dev

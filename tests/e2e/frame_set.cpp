@@ -27,10 +27,7 @@ FrameSet::FrameSet() {
     if (!description) {
         throw std::runtime_error("window description: " + error);
     }
-    const auto start = std::chrono::steady_clock::now();
     auto frames = decodeFrames(description->frames, error);
-    decodeTime_ = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
     if (!frames) {
         throw std::runtime_error("frames: " + error);
     }

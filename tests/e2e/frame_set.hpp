@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -37,14 +36,10 @@ public:
     // another size.
     std::optional<int> identify(const RgbImage& shot) const;
 
-    // How long decoding the 28 frames took when they were loaded.
-    std::chrono::microseconds decodeTime() const { return decodeTime_; }
-
 private:
     FrameSet();
     std::vector<Picture> frames_;
     std::vector<int> shownAs_;
-    std::chrono::microseconds decodeTime_{};
 };
 
 // Pixels of the client area right of and below a 640 x 480 frame that are not the background

@@ -171,7 +171,6 @@ Look ScreenWatcher::look() {
     return seen;
 }
 
-std::optional<int> ScreenWatcher::current() { return latest_ ? latest_->frame : look().frame; }
 
 std::optional<int> ScreenWatcher::waitFor(const std::function<bool(int)>& wanted,
                                           Clock::duration timeout) {

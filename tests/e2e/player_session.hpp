@@ -86,8 +86,6 @@ public:
 
     // One screenshot now.
     Look look();
-    // The frame of the latest look, taking one if there is none yet.
-    std::optional<int> current();
 
     // Polls until the frame on screen satisfies `wanted`; that frame, or nullopt at `timeout`.
     std::optional<int> waitFor(const std::function<bool(int)>& wanted, Clock::duration timeout);

@@ -77,8 +77,6 @@ Colour sampleFace(const FaceLayout& face, double nx, double ny, double x, double
 
 }  // namespace
 
-bool isSchematicFrame(int frame) { return frame >= 15 && frame <= 27; }
-
 void drawSchematicRows(int frame, int rowBegin, int rowEnd, Image& image) {
     const FaceLayout face = layoutFor(frame);
     // Unit vector across the bands: the bands' own direction turned a quarter clockwise.

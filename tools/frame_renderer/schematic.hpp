@@ -5,8 +5,5 @@
 // The face view of the lifter for frames 15 to 27: a white disc with a brown rim, two black
 // bands (the slots of the end face) and, in frames 18 to 26, a pair of yellow markers.
 
-// True for the frames drawn by this module.
-bool isSchematicFrame(int frame);
-
 // Draws rows [rowBegin, rowEnd) of schematic `frame` into `image` (640 x 480), anti-aliased.
 void drawSchematicRows(int frame, int rowBegin, int rowEnd, Image& image);
