@@ -11,16 +11,15 @@
 #include <vector>
 
 #include "description/embedded_window_description.hpp"
+#include "engine/frame.hpp"
 #include "frames/jpeg_decoder.hpp"
 #include "picture_measure.hpp"
 #include "description/window_description.hpp"
 
 namespace {
 
-constexpr int kFrames = 28;
-
 struct DecodedFrames {
-    std::array<std::span<const std::uint8_t>, kFrames> jpegs;
+    std::array<std::span<const std::uint8_t>, kFrameCount> jpegs;
     std::vector<Picture> pictures;
     std::string error;
 };
@@ -35,7 +34,7 @@ const DecodedFrames& decodedFrames() {
             return d;
         }
         d.jpegs = description->frames;
-        for (int i = 0; i < kFrames; ++i) {
+        for (int i = 0; i < kFrameCount; ++i) {
             std::optional<Picture> picture =
                 decodeJpeg(d.jpegs[static_cast<std::size_t>(i)], d.error);
             if (!picture) {
@@ -53,7 +52,7 @@ const DecodedFrames& decodedFrames() {
 class FrameArt : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(decodedFrames().pictures.size(), static_cast<std::size_t>(kFrames))
+        ASSERT_EQ(decodedFrames().pictures.size(), static_cast<std::size_t>(kFrameCount))
             << decodedFrames().error;
         for (const Picture& p : decodedFrames().pictures) {
             ASSERT_EQ(p.width, 640);
@@ -100,7 +99,7 @@ TEST_F(FrameArt, MarkersSitWhereTheTablePutsThem) {
 }
 
 TEST_F(FrameArt, OnlyTheMarkerFramesHaveMarkers) {
-    for (int f = 0; f < kFrames; ++f) {
+    for (int f = 0; f < kFrameCount; ++f) {
         if (f >= 18 && f <= 26) {
             continue;
         }
@@ -307,7 +306,7 @@ TEST_F(FrameArt, SectionFacesAreRedFromFrame1To5) {
 
 // The olive sleeve is in every 3-D frame up to 13; from 14 on it is gone.
 TEST_F(FrameArt, GreenSleeveLeavesAfterFrame13) {
-    for (int f = 0; f < kFrames; ++f) {
+    for (int f = 0; f < kFrameCount; ++f) {
         const int green = countPixels(frame(f), isGreen);
         if (f <= 13) {
             EXPECT_GE(green, 3000) << "frame " << f;

@@ -10,29 +10,28 @@
 #include <vector>
 
 #include "picture_measure.hpp"
+#include "rgb_image.hpp"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
 struct Canvas {
-    int width;
-    int height;
-    std::vector<std::uint8_t> rgb;
+    RgbImage image;
 
-    Canvas(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w * h * 3), 0) {}
+    Canvas(int w, int h) : image(makeBlackImage(w, h)) {}
 
-    RgbView view() const { return {width, height, rgb}; }
+    RgbView view() const { return {image.width, image.height, image.rgb}; }
 
     // Paints every pixel whose centre passes `inside`.
     void paint(const std::function<bool(double x, double y)>& inside, Rgb c) {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
                 if (inside(x + 0.5, y + 0.5)) {
-                    const auto at = static_cast<std::size_t>((y * width + x) * 3);
-                    rgb[at] = static_cast<std::uint8_t>(c.r);
-                    rgb[at + 1] = static_cast<std::uint8_t>(c.g);
-                    rgb[at + 2] = static_cast<std::uint8_t>(c.b);
+                    std::uint8_t* p = image.pixel(x, y);
+                    p[0] = static_cast<std::uint8_t>(c.r);
+                    p[1] = static_cast<std::uint8_t>(c.g);
+                    p[2] = static_cast<std::uint8_t>(c.b);
                 }
             }
         }

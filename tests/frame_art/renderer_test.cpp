@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,7 +57,7 @@ TEST_F(FrameRenderer, WritesTheSameTwentyEightPpmsEveryRun) {
     ASSERT_EQ(runRenderer("'" + dir_.string() + "'", dir_ / "err"), 0);
     EXPECT_EQ(fs::file_size(dir_ / "err"), 0u);
     const std::string header = "P6\n640 480\n255\n";
-    for (int i = 0; i < 28; ++i) {
+    for (int i = 0; i < kFrameCount; ++i) {
         SCOPED_TRACE(frameName(i));
         const std::vector<char> ours = readAll(dir_ / frameName(i));
         ASSERT_EQ(ours.size(), header.size() + 640u * 480u * 3u);

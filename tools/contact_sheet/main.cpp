@@ -1,79 +1,33 @@
-// contact_sheet <out.png> <frame.ppm>...: tiles the frames, shrunk 4 times, seven to a row,
-// each with its index in the corner, into one PNG for looking the whole set over at once.
+// Tiles the frames the build rendered, shrunk 4 times, seven to a row, each with its index in
+// the corner, into one PNG for looking the whole set over at once; or checks that such a PNG
+// still shows the frames.
+//
+//   contact_sheet <frames_dir> <sheet.png>          writes the sheet
+//   contact_sheet --check <frames_dir> <sheet.png>  exits 1 naming the first tile that differs
+//
+// <frames_dir> holds frame00.ppm, frame01.ppm, ... as the frame renderer writes them.
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace {
+#include "engine/frame.hpp"
+#include "rgb_image.hpp"
 
-struct Rgb {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> bytes;
-};
+namespace {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 File openFile(const std::string& path, const char* mode) {
     return File(std::fopen(path.c_str(), mode), &std::fclose);
-}
-
-// Reads one header number of a binary PPM, skipping white space and comments.
-std::optional<int> readPpmNumber(std::FILE* f) {
-    int c = std::fgetc(f);
-    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '#') {
-        if (c == '#') {
-            while (c != '\n' && c != EOF) {
-                c = std::fgetc(f);
-            }
-        }
-        c = std::fgetc(f);
-    }
-    if (c < '0' || c > '9') {
-        return std::nullopt;
-    }
-    long value = 0;
-    while (c >= '0' && c <= '9') {
-        value = value * 10 + (c - '0');
-        if (value > 1 << 16) {
-            return std::nullopt;
-        }
-        c = std::fgetc(f);
-    }
-    return static_cast<int>(value);
-}
-
-std::optional<Rgb> readPpm(const std::string& path, std::string& error) {
-    File f = openFile(path, "rb");
-    if (!f) {
-        error = "cannot open " + path;
-        return std::nullopt;
-    }
-    if (std::fgetc(f.get()) != 'P' || std::fgetc(f.get()) != '6') {
-        error = path + ": not a binary PPM (P6)";
-        return std::nullopt;
-    }
-    const std::optional<int> w = readPpmNumber(f.get());
-    const std::optional<int> h = readPpmNumber(f.get());
-    const std::optional<int> maxval = readPpmNumber(f.get());
-    if (!w || !h || !maxval || *w <= 0 || *h <= 0 || *maxval != 255) {
-        error = path + ": bad PPM header (need width, height and maxval 255)";
-        return std::nullopt;
-    }
-    Rgb image{*w, *h, {}};
-    image.bytes.resize(static_cast<std::size_t>(*w) * static_cast<std::size_t>(*h) * 3);
-    if (std::fread(image.bytes.data(), 1, image.bytes.size(), f.get()) != image.bytes.size()) {
-        error = path + ": pixel data ends early";
-        return std::nullopt;
-    }
-    return image;
 }
 
 constexpr int kShrink = 4;
@@ -95,11 +49,13 @@ constexpr std::array<std::array<std::uint8_t, 5>, 10> kDigits = {{
     {7, 5, 7, 1, 7},
 }};
 
-void fill(Rgb& sheet, int x0, int y0, int w, int h, std::uint8_t r, std::uint8_t g,
+// Paints the part of the `w` x `h` rectangle at (x0, y0) that lies on the sheet; the index of a
+// tile of small frames may reach past it.
+void fill(RgbImage& sheet, int x0, int y0, int w, int h, std::uint8_t r, std::uint8_t g,
           std::uint8_t b) {
-    for (int y = y0; y < y0 + h; ++y) {
-        for (int x = x0; x < x0 + w; ++x) {
-            std::uint8_t* p = &sheet.bytes[(static_cast<std::size_t>(y) * sheet.width + x) * 3];
+    for (int y = std::max(y0, 0); y < std::min(y0 + h, sheet.height); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x0 + w, sheet.width); ++x) {
+            std::uint8_t* p = sheet.pixel(x, y);
             p[0] = r;
             p[1] = g;
             p[2] = b;
@@ -108,7 +64,7 @@ void fill(Rgb& sheet, int x0, int y0, int w, int h, std::uint8_t r, std::uint8_t
 }
 
 // Writes `number` in white 2x-scaled digits on a black plate with its top-left at (x0, y0).
-void drawLabel(Rgb& sheet, int x0, int y0, int number) {
+void drawLabel(RgbImage& sheet, int x0, int y0, int number) {
     const std::string text = std::to_string(number);
     constexpr int kScale = 2;
     const int width = static_cast<int>(text.size()) * 4 * kScale + kScale;
@@ -127,7 +83,7 @@ void drawLabel(Rgb& sheet, int x0, int y0, int number) {
 }
 
 // Box-filters `frame` down by kShrink into the sheet with its top-left at (x0, y0).
-void placeTile(Rgb& sheet, const Rgb& frame, int x0, int y0) {
+void placeTile(RgbImage& sheet, const RgbImage& frame, int x0, int y0) {
     const int tw = frame.width / kShrink;
     const int th = frame.height / kShrink;
     for (int ty = 0; ty < th; ++ty) {
@@ -140,12 +96,12 @@ void placeTile(Rgb& sheet, const Rgb& frame, int x0, int y0) {
                          static_cast<std::size_t>(tx * kShrink + dx)) *
                         3;
                     for (std::size_t c = 0; c < 3; ++c) {
-                        sum[c] += frame.bytes[at + c];
+                        sum[c] += frame.rgb[at + c];
                     }
                 }
             }
             std::uint8_t* p =
-                &sheet.bytes[(static_cast<std::size_t>(y0 + ty) * sheet.width + x0 + tx) * 3];
+                &sheet.rgb[(static_cast<std::size_t>(y0 + ty) * sheet.width + x0 + tx) * 3];
             for (std::size_t c = 0; c < 3; ++c) {
                 p[c] = static_cast<std::uint8_t>((sum[c] + kShrink * kShrink / 2) /
                                                  (kShrink * kShrink));
@@ -154,28 +110,28 @@ void placeTile(Rgb& sheet, const Rgb& frame, int x0, int y0) {
     }
 }
 
-bool writePng(const std::string& path, const Rgb& image, std::string& error) {
+bool writePng(const std::string& path, const RgbImage& image, std::string& error) {
     File f = openFile(path, "wb");
     if (!f) {
-        error = "cannot open " + path + " for writing";
+        error = path + ": cannot open for writing";
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        error = "cannot set up libpng";
+        error = path + ": cannot set up libpng";
         return false;
     }
     std::vector<png_const_bytep> rows(static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
         rows[static_cast<std::size_t>(y)] =
-            &image.bytes[static_cast<std::size_t>(y) * image.width * 3];
+            &image.rgb[static_cast<std::size_t>(y) * image.width * 3];
     }
     // libpng reports failures by longjmp; nothing with a destructor is created past this point.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = "libpng failed writing " + path;
+        error = path + ": libpng failed writing it";
         return false;
     }
     png_init_io(png, f.get());
@@ -189,51 +145,156 @@ bool writePng(const std::string& path, const Rgb& image, std::string& error) {
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     if (std::fclose(f.release()) != 0) {
-        error = "cannot finish writing " + path;
+        error = path + ": cannot finish writing";
         return false;
     }
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: contact_sheet <out.png> <frame.ppm>...\n");
-        return 2;
+// Reads a PNG as 8-bit RGB.
+std::optional<RgbImage> readPng(const std::string& path, std::string& error) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+        error = path + ": " + png.message;
+        return std::nullopt;
     }
-    std::vector<Rgb> frames;
-    for (int i = 2; i < argc; ++i) {
-        std::string error;
-        std::optional<Rgb> frame = readPpm(argv[i], error);
+    png.format = PNG_FORMAT_RGB;
+    RgbImage image = makeBlackImage(static_cast<int>(png.width), static_cast<int>(png.height));
+    if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) == 0) {
+        error = path + ": " + png.message;
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    return image;
+}
+
+// Reads the frames of `dir`, all of one size.
+std::optional<std::vector<RgbImage>> readFrames(const std::string& dir, std::string& error) {
+    std::vector<RgbImage> frames;
+    for (int i = 0; i < kFrameCount; ++i) {
+        std::optional<RgbImage> frame = readPpm(dir + "/" + framePpmName(i), error);
         if (!frame) {
-            std::fprintf(stderr, "contact_sheet: %s\n", error.c_str());
-            return 1;
+            return std::nullopt;
         }
         if (!frames.empty() &&
             (frame->width != frames[0].width || frame->height != frames[0].height)) {
-            std::fprintf(stderr, "contact_sheet: %s: size differs from the first frame\n", argv[i]);
-            return 1;
+            error = dir + "/" + framePpmName(i) + ": size differs from the first frame";
+            return std::nullopt;
         }
         frames.push_back(std::move(*frame));
     }
+    return frames;
+}
+
+// Where the tiles lie on the sheet.
+struct Layout {
+    int tileWidth = 0;   // pixels
+    int tileHeight = 0;  // pixels
+    int width = 0;       // of the whole sheet, pixels
+    int height = 0;
+
+    Layout(int frameWidth, int frameHeight, int count)
+        : tileWidth(frameWidth / kShrink), tileHeight(frameHeight / kShrink) {
+        const int columns = count < kColumns ? count : kColumns;
+        const int rows = (count + kColumns - 1) / kColumns;
+        width = columns * (tileWidth + kGap) + kGap;
+        height = rows * (tileHeight + kGap) + kGap;
+    }
+    // Top-left corner of tile `i`.
+    int left(int i) const { return kGap + (i % kColumns) * (tileWidth + kGap); }
+    int top(int i) const { return kGap + (i / kColumns) * (tileHeight + kGap); }
+};
+
+RgbImage makeSheet(const std::vector<RgbImage>& frames) {
     const int count = static_cast<int>(frames.size());
-    const int tileW = frames[0].width / kShrink;
-    const int tileH = frames[0].height / kShrink;
-    const int columns = count < kColumns ? count : kColumns;
-    const int rows = (count + kColumns - 1) / kColumns;
-    Rgb sheet{columns * (tileW + kGap) + kGap, rows * (tileH + kGap) + kGap, {}};
-    sheet.bytes.assign(static_cast<std::size_t>(sheet.width) * sheet.height * 3, kSheetGrey);
+    const Layout layout(frames[0].width, frames[0].height, count);
+    RgbImage sheet = makeBlackImage(layout.width, layout.height);
+    sheet.rgb.assign(sheet.rgb.size(), kSheetGrey);
     for (int i = 0; i < count; ++i) {
-        const int x0 = kGap + (i % kColumns) * (tileW + kGap);
-        const int y0 = kGap + (i / kColumns) * (tileH + kGap);
-        placeTile(sheet, frames[static_cast<std::size_t>(i)], x0, y0);
-        drawLabel(sheet, x0, y0, i);
+        placeTile(sheet, frames[static_cast<std::size_t>(i)], layout.left(i), layout.top(i));
+        drawLabel(sheet, layout.left(i), layout.top(i), i);
     }
+    return sheet;
+}
+
+// The first pixel of the `width` x `height` rectangle at (x0, y0) where the two pictures (of one
+// size) differ, if any.
+std::optional<std::array<int, 2>> firstDifference(const RgbImage& a, const RgbImage& b, int x0,
+                                                  int y0, int width, int height) {
+    for (int y = y0; y < y0 + height; ++y) {
+        for (int x = x0; x < x0 + width; ++x) {
+            const std::uint8_t* p = a.pixel(x, y);
+            const std::uint8_t* q = b.pixel(x, y);
+            if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) {
+                return std::array<int, 2>{x, y};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Compares the committed sheet with one made from the frames, tile by tile in frame order and
+// then the rest; false with a one-line message naming the first tile that differs.
+bool sheetMatches(const RgbImage& committed, const std::vector<RgbImage>& frames,
+                  const std::string& sheetPath, const std::string& framesDir, std::string& error) {
+    const RgbImage fresh = makeSheet(frames);
+    const std::string rebuild = "; rebuild it with the contact_sheet_png target";
+    if (committed.width != fresh.width || committed.height != fresh.height) {
+        error = sheetPath + ": " + std::to_string(committed.width) + " x " +
+                std::to_string(committed.height) + " pixels, but the frames in " + framesDir +
+                " make a sheet of " + std::to_string(fresh.width) + " x " +
+                std::to_string(fresh.height) + rebuild;
+        return false;
+    }
+    const int count = static_cast<int>(frames.size());
+    const Layout layout(frames[0].width, frames[0].height, count);
+    for (int i = 0; i < count; ++i) {
+        const auto at = firstDifference(committed, fresh, layout.left(i), layout.top(i),
+                                        layout.tileWidth, layout.tileHeight);
+        if (at) {
+            error = sheetPath + ": tile " + std::to_string(i) + " differs from " + framesDir + "/" +
+                    framePpmName(i) + " (sheet pixel " + std::to_string((*at)[0]) + ", " +
+                    std::to_string((*at)[1]) + ")" + rebuild;
+            return false;
+        }
+    }
+    const auto at = firstDifference(committed, fresh, 0, 0, fresh.width, fresh.height);
+    if (at) {
+        error = sheetPath + ": the background between the tiles differs (sheet pixel " +
+                std::to_string((*at)[0]) + ", " + std::to_string((*at)[1]) + ")" + rebuild;
+        return false;
+    }
+    return true;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "contact_sheet: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool check = argc == 4 && std::string_view(argv[1]) == "--check";
+    if (argc != 3 && !check) {
+        std::fprintf(stderr, "usage: contact_sheet [--check] <frames_dir> <sheet.png>\n");
+        return 2;
+    }
+    const std::string framesDir = argv[check ? 2 : 1];
+    const std::string sheetPath = argv[check ? 3 : 2];
+
     std::string error;
-    if (!writePng(argv[1], sheet, error)) {
-        std::fprintf(stderr, "contact_sheet: %s\n", error.c_str());
-        return 1;
+    const std::optional<std::vector<RgbImage>> frames = readFrames(framesDir, error);
+    if (!frames) {
+        return fail(error);
     }
-    return 0;
+    if (check) {
+        const std::optional<RgbImage> committed = readPng(sheetPath, error);
+        if (!committed) {
+            return fail(error);
+        }
+        return sheetMatches(*committed, *frames, sheetPath, framesDir, error) ? 0 : fail(error);
+    }
+    return writePng(sheetPath, makeSheet(*frames), error) ? 0 : fail(error);
 }

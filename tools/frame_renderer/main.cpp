@@ -10,18 +10,19 @@
 #include <thread>
 #include <vector>
 
+#include "engine/frame.hpp"
 #include "image.hpp"
 #include "scene.hpp"
 #include "schematic.hpp"
 
 namespace {
 
-constexpr int kFrameCount = 28;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kBandRows = 8;
-// Frame 27 shows the face view without markers again: it is frame 17, byte for byte.
-constexpr int kRepeatOf27 = 17;
+// The last frame shows the face view without markers again: it is frame 17, byte for byte.
+constexpr int kLastFrame = kFrameCount - 1;
+constexpr int kRepeatOfLast = 17;
 
 struct Job {
     int frame;
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     std::vector<Image> frames(kFrameCount);
     std::vector<Job> jobs;
     for (int f = 0; f < kFrameCount; ++f) {
-        if (f == 27) {
+        if (f == kLastFrame) {
             continue;
         }
         frames[static_cast<std::size_t>(f)] = makeBlackImage(kWidth, kHeight);
@@ -83,13 +84,11 @@ int main(int argc, char** argv) {
     for (std::thread& t : threads) {
         t.join();
     }
-    frames[27] = frames[kRepeatOf27];
+    frames[kLastFrame] = frames[kRepeatOfLast];
 
     for (int f = 0; f < kFrameCount; ++f) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame%02d.ppm", f);
         std::string error;
-        if (!writePpm(outDir + name, frames[static_cast<std::size_t>(f)], error)) {
+        if (!writePpm(outDir + "/" + framePpmName(f), frames[static_cast<std::size_t>(f)], error)) {
             std::fprintf(stderr, "frame_renderer: %s\n", error.c_str());
             return 1;
         }

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame.hpp"
 #include "frame_jpeg.hpp"
 #include "rgb_image.hpp"
 #include "window_description_builder.hpp"
 
 namespace {
 
-constexpr std::size_t kFrames = 28;
-constexpr std::size_t kRepeatedFrame = 17;  // frame 27 repeats it
+constexpr std::size_t kRepeatedFrame = 17;  // the last frame repeats it
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
@@ -80,25 +80,24 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path framesDir = argv[1];
 
-    std::array<RgbImage, kFrames> frames;
-    for (std::size_t i = 0; i < kFrames; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "frame%02zu.ppm", i);
+    std::array<RgbImage, kFrameCount> frames;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::string name = framePpmName(static_cast<int>(i));
         std::string error;
         auto image = readPpm((framesDir / name).string(), error);
         if (!image) return fail(error);
         if (image->width != kWidth || image->height != kHeight) {
-            return fail(std::string(name) + ": expected 640 x 480 pixels, found " +
+            return fail(name + ": expected 640 x 480 pixels, found " +
                         std::to_string(image->width) + " x " + std::to_string(image->height));
         }
         frames[i] = std::move(*image);
     }
-    if (frames[kFrames - 1].rgb != frames[kRepeatedFrame].rgb) {
+    if (frames.back().rgb != frames[kRepeatedFrame].rgb) {
         return fail("frame27.ppm differs from frame17.ppm; frame 27 must repeat frame 17");
     }
 
-    std::array<std::vector<std::uint8_t>, kFrames> jpegs;
-    for (std::size_t i = 0; i < kFrames; ++i) {
+    std::array<std::vector<std::uint8_t>, kFrameCount> jpegs;
+    for (std::size_t i = 0; i < jpegs.size(); ++i) {
         std::string error;
         auto jpeg = encodeFrameJpeg(frames[i], error);
         if (!jpeg) return fail("frame " + std::to_string(i) + ": " + error);

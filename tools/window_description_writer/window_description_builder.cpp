@@ -7,10 +7,8 @@
 
 namespace {
 
-constexpr std::size_t kFrames = 28;
-
 // Control number of holder Image(i + 1).
-constexpr std::array<std::uint8_t, kFrames> kHolderControl{
+constexpr std::array<std::uint8_t, kFrameCount> kHolderControl{
     29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 18, 17, 19, 16,
     15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,
 };
@@ -176,7 +174,7 @@ void writeHolderBlock(Writer& w, std::size_t frame, const std::vector<std::uint8
 }  // namespace
 
 std::vector<std::uint8_t> buildWindowDescription(
-    const std::array<std::vector<std::uint8_t>, 28>& jpegs) {
+    const std::array<std::vector<std::uint8_t>, kFrameCount>& jpegs) {
     std::vector<std::uint8_t> out;
     Writer w(out);
     for (std::uint8_t b : {0xFF, 0xCC, 0x31, 0x00}) w.u8(b);

@@ -1,8 +1,10 @@
 #include "rgb_image.hpp"
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -50,6 +52,14 @@ private:
 
 }  // namespace
 
+RgbImage makeBlackImage(int width, int height) {
+    RgbImage image;
+    image.width = width;
+    image.height = height;
+    image.rgb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
+    return image;
+}
+
 std::optional<RgbImage> readPpm(const std::string& path, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -87,4 +97,31 @@ std::optional<RgbImage> readPpm(const std::string& path, std::string& error) {
     image.height = static_cast<int>(height);
     image.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(header.offset()), bytes.end());
     return image;
+}
+
+bool writePpm(const std::string& path, const RgbImage& image, std::string& error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                         &std::fclose);
+    if (!file) {
+        error = path + ": cannot open for writing";
+        return false;
+    }
+    const std::string header =
+        "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+    if (std::fwrite(header.data(), 1, header.size(), file.get()) != header.size() ||
+        std::fwrite(image.rgb.data(), 1, image.rgb.size(), file.get()) != image.rgb.size()) {
+        error = path + ": cannot write";
+        return false;
+    }
+    if (std::fclose(file.release()) != 0) {
+        error = path + ": cannot finish writing";
+        return false;
+    }
+    return true;
+}
+
+std::string framePpmName(int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%02d.ppm", frame);
+    return name;
 }
