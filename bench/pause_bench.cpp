@@ -24,13 +24,8 @@ void BM_Pause(benchmark::State& state) {
     state.counters["mean_us"] = mean;
 }
 
-BENCHMARK(BM_Pause)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pause)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 // One pause of about ten seconds, for its CPU time.
 BENCHMARK(BM_Pause)->Arg(9999999)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -33,10 +33,10 @@
 
 #include "child_process.hpp"
 #include "description/embedded_window_description.hpp"
+#include "description/window_description.hpp"
 #include "frames/frame_decoding.hpp"
 #include "frames/jpeg_decoder.hpp"
 #include "frames/large_page_block.hpp"
-#include "description/window_description.hpp"
 #include "virtual_display.hpp"
 
 namespace {

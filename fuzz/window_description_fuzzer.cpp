@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "frames/frame_decoding.hpp"
 #include "description/window_description.hpp"
+#include "frames/frame_decoding.hpp"
 
 namespace {
 

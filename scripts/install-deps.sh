@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the player and the tests need: clang and its
-# runtimes for the fuzzer and the sanitizers, llvm for the symbolizer that names the lines in
-# their reports, xdotool and x11-utils (xprop, xwininfo) for the end-to-end tests, openbox for
-# the tests under a window manager,
-# the desktop's validators, groff for the manual page, dpkg-dev for the package, libxtst-dev for
-# the tests that drive the player with synthetic input and libxdamage-dev for the benchmark that
-# counts its repaints.
+# Installs the Debian packages the build, the player and the tests need:
+#   - clang and its runtimes for the fuzzer and the sanitizers, and llvm for the symbolizer that
+#     names the lines in their reports;
+#   - clang-format for the check of the sources' layout;
+#   - xvfb, xdotool and x11-utils (xprop, xwininfo) for the end-to-end tests, libxtst-dev for the
+#     tests that drive the player with synthetic input, openbox for the tests under a window
+#     manager, and libxdamage-dev for the benchmark that counts its repaints;
+#   - the desktop's validators, groff for the manual page and dpkg-dev for the package.
 # Idempotent: does nothing when everything is present; refreshes the package
 # lists only when something is missing.
 set -euo pipefail
@@ -15,7 +16,7 @@ packages=(
     libsdl2-dev libx11-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
     libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils libxtst-dev
-    clang llvm libclang-rt-14-dev
+    clang clang-format llvm libclang-rt-14-dev
     openbox
     desktop-file-utils appstream groff-base dpkg-dev
     libxdamage-dev

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "engine/main_form.hpp"
 #include "description/embedded_window_description.hpp"
-#include "ui/sdl_window_system.hpp"
 #include "description/window_description.hpp"
+#include "engine/main_form.hpp"
+#include "ui/sdl_window_system.hpp"
 
 namespace {
 

@@ -53,8 +53,8 @@ public:
 private:
     static constexpr std::size_t kMaxRules = 32;
     std::span<const PropertyRule> rules_;
-    std::size_t next_ = 0;     // index of the first rule a further property may match
-    std::uint32_t seen_ = 0;   // bit i: rules_[i] was read
+    std::size_t next_ = 0;    // index of the first rule a further property may match
+    std::uint32_t seen_ = 0;  // bit i: rules_[i] was read
 };
 
 // Checks the end mark 255 at the block's end and moves `cursor` past it.

@@ -29,8 +29,8 @@ public:
           context_(std::move(context)),
           error_(&error) {}
 
-    std::size_t offset() const { return pos_; }             // offset of the next byte
-    std::size_t size() const { return bytes_.size(); }      // bytes in the whole stream
+    std::size_t offset() const { return pos_; }            // offset of the next byte
+    std::size_t size() const { return bytes_.size(); }     // bytes in the whole stream
     std::size_t remaining() const { return end_ - pos_; }  // bytes before this cursor's end
 
     // The same stretch from the same position, read under another name.
@@ -112,9 +112,9 @@ private:
     bool need(std::size_t count, std::string_view what) {
         if (count <= end_ - pos_) return true;
         const char* unit = count == 1 ? " byte" : " bytes";
-        return fail(
-            std::string(what) + " (" + std::to_string(count) + unit + ") runs past " + std::string(endName_),
-            pos_);
+        return fail(std::string(what) + " (" + std::to_string(count) + unit + ") runs past " +
+                        std::string(endName_),
+                    pos_);
     }
 
     template <typename T>

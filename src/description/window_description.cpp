@@ -165,32 +165,33 @@ bool readDrawingAreaBlock(ByteCursor& cursor, WindowDescription& out) {
         readBlockHead(cursor, "drawing area's block", kDrawingAreaControl, kDrawingAreaKind);
     if (!block || !requireName(*block, "Picture1")) return false;
     auto& area = out.drawingArea;
-    return readProperties(cursor, *block, kDrawingAreaRules, [&](ByteCursor& in, std::uint8_t code) {
-        switch (code) {
-            case 5:
-                return in.i16(area.left, "rectangle left") &&
-                       in.i16(area.top, "rectangle top") &&
-                       readSize(in, area.width, "rectangle width") &&
-                       readSize(in, area.height, "rectangle height");
-            case 18:
-                return in.skip(2, "value of property 18");
-            case 26: {
-                // 0 says that the four numbers that follow define the scale.
-                const std::size_t at = in.offset();
-                std::int16_t mode = -1;
-                if (!in.i16(mode, "scale mode")) return false;
-                if (mode != 0) {
-                    return in.fail("expected scale mode 0, found " + std::to_string(mode), at);
+    return readProperties(
+        cursor, *block, kDrawingAreaRules, [&](ByteCursor& in, std::uint8_t code) {
+            switch (code) {
+                case 5:
+                    return in.i16(area.left, "rectangle left") &&
+                           in.i16(area.top, "rectangle top") &&
+                           readSize(in, area.width, "rectangle width") &&
+                           readSize(in, area.height, "rectangle height");
+                case 18:
+                    return in.skip(2, "value of property 18");
+                case 26: {
+                    // 0 says that the four numbers that follow define the scale.
+                    const std::size_t at = in.offset();
+                    std::int16_t mode = -1;
+                    if (!in.i16(mode, "scale mode")) return false;
+                    if (mode != 0) {
+                        return in.fail("expected scale mode 0, found " + std::to_string(mode), at);
+                    }
+                    return readScaleEdge(in, out.scaleLeft, "scale left") &&
+                           readScaleEdge(in, out.scaleTop, "scale top") &&
+                           readScaleExtent(in, out.scaleWidth, "scale width") &&
+                           readScaleExtent(in, out.scaleHeight, "scale height");
                 }
-                return readScaleEdge(in, out.scaleLeft, "scale left") &&
-                       readScaleEdge(in, out.scaleTop, "scale top") &&
-                       readScaleExtent(in, out.scaleWidth, "scale width") &&
-                       readScaleExtent(in, out.scaleHeight, "scale height");
+                default:
+                    return in.skip(1, "value of property " + std::to_string(code));
             }
-            default:
-                return in.skip(1, "value of property " + std::to_string(code));
-        }
-    });
+        });
 }
 
 }  // namespace
@@ -219,9 +220,10 @@ std::optional<WindowDescription> readWindowDescription(std::span<const std::uint
     }
 
     if (cursor.offset() - bodyStart != bodyLength) {
-        cursor.named("header").fail("body length " + std::to_string(bodyLength) + " disagrees with the body, " +
-                        std::to_string(cursor.offset() - bodyStart) + " bytes",
-                    bodyStart);
+        cursor.named("header").fail("body length " + std::to_string(bodyLength) +
+                                        " disagrees with the body, " +
+                                        std::to_string(cursor.offset() - bodyStart) + " bytes",
+                                    bodyStart);
         return std::nullopt;
     }
     if (cursor.remaining() != 0) {

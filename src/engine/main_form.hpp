@@ -24,9 +24,9 @@ public:
     // engine/: first activation runs the loading and the endless loop; any
     // later call returns at once.
     void Form_Activate();
-    std::int16_t stepcycle();   // one cycle-mode step; returns the frame index (the new l)
-    std::int16_t stepswing();   // one swing-mode step; returns the frame index, 10..26
-    void delay();               // floor(k) + 1 idle steps (none if k < 0), then one pump pass
+    std::int16_t stepcycle();  // one cycle-mode step; returns the frame index (the new l)
+    std::int16_t stepswing();  // one swing-mode step; returns the frame index, 10..26
+    void delay();              // floor(k) + 1 idle steps (none if k < 0), then one pump pass
 
     // input/: run only inside a pump pass; they write state and nothing else.
     void Picture1_KeyPress(std::int16_t code);
@@ -42,7 +42,7 @@ public:
     // frames/: fills pic from the holders, shows frame 0, one pump pass per further frame.
     void loadpics();
 
-    std::array<const Frame*, kFrameCount> pic{};   // frame table, filled by loadpics
+    std::array<const Frame*, kFrameCount> pic{};  // frame table, filled by loadpics
 
 private:
     WindowSystem& window_;

@@ -66,7 +66,7 @@ std::optional<Picture> decodeJpeg(std::span<const std::uint8_t> jpeg, std::strin
 }
 
 std::optional<std::array<Picture, kFrameCount>> decodeFrames(const FrameJpegs& jpegs,
-                                                              std::string& error) {
+                                                             std::string& error) {
     constexpr PictureSize kFrameSize{kFramePixelsWide, kFramePixelsHigh};
     std::array<Picture, kFrameCount> pictures;
     for (std::size_t i = 0; i < pictures.size(); ++i) {

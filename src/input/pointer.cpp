@@ -9,8 +9,7 @@ namespace {
 
 // Doubles from here up round to infinity as a float: the largest float plus
 // half of its last place.
-constexpr double kFloatOverflow =
-    static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+constexpr double kFloatOverflow = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
 
 std::string describe(float X, float Y) {
     return "X = " + std::to_string(X) + ", Y = " + std::to_string(Y);

@@ -3,11 +3,11 @@
 // The drawing area's coordinate scale: its inner area spans `width` units across
 // and `height` units down, whatever its size in pixels.
 struct CoordinateScale {
-    int left = 0;            // inner area's top-left pixel in the client area
+    int left = 0;  // inner area's top-left pixel in the client area
     int top = 0;
-    int pixelWidth = 1;      // inner area's size, pixels
+    int pixelWidth = 1;  // inner area's size, pixels
     int pixelHeight = 1;
-    double width = 0;        // extents in scale units
+    double width = 0;  // extents in scale units
     double height = 0;
 
     // X for the client pixel column x, as the handlers receive it; outside the area

@@ -79,8 +79,7 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     // SDL_PIXELFORMAT_RGB888 are 32-bit numbers 0x00RRGGBB, which is the layout of an X
     // TrueColor screen of depth 24: drawing one is then a plain copy.
     auto decoding = std::make_unique<FrameDecoding>(
-        description.frames,
-        SDL_BYTEORDER == SDL_LIL_ENDIAN ? PixelLayout::Bgrx : PixelLayout::Xrgb,
+        description.frames, SDL_BYTEORDER == SDL_LIL_ENDIAN ? PixelLayout::Bgrx : PixelLayout::Xrgb,
         decodingWorkers());
 
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -116,12 +115,13 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
                                    description.drawingArea.top / kUnitsPerPixel,
                                    description.drawingArea.width / kUnitsPerPixel,
                                    description.drawingArea.height / kUnitsPerPixel,
-                                   description.scaleWidth, description.scaleHeight};
+                                   description.scaleWidth,
+                                   description.scaleHeight};
 
-    self->window_.reset(SDL_CreateWindow(
-        description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-        description.clientWidth / kUnitsPerPixel, description.clientHeight / kUnitsPerPixel,
-        SDL_WINDOW_HIDDEN));
+    self->window_.reset(
+        SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                         SDL_WINDOWPOS_UNDEFINED, description.clientWidth / kUnitsPerPixel,
+                         description.clientHeight / kUnitsPerPixel, SDL_WINDOW_HIDDEN));
     if (!self->window_) {
         error = std::string("cannot open the window: ") + SDL_GetError();
         return nullptr;
@@ -167,8 +167,8 @@ const Frame* SdlWindowSystem::picture(std::size_t i) {
         // A view of the decoder's memory, not a copy; if the screen has another layout, SDL
         // converts while it copies.
         surfaces_[i].reset(SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint8_t*>(decoding_->pixels(i)), kFramePixelsWide, kFramePixelsHigh,
-            32, kFramePitch, SDL_PIXELFORMAT_RGB888));
+            const_cast<std::uint8_t*>(decoding_->pixels(i)), kFramePixelsWide, kFramePixelsHigh, 32,
+            kFramePitch, SDL_PIXELFORMAT_RGB888));
         if (!surfaces_[i]) {
             throw std::runtime_error("cannot prepare frame " + std::to_string(i) + ": " +
                                      SDL_GetError());

@@ -70,9 +70,9 @@ private:
     std::unique_ptr<FrameDecoding> decoding_;
     std::array<Frame, kFrameCount> frames_{};
     std::array<SdlSurface, kFrameCount> surfaces_{};  // views of the decoded pixels, once ready
-    const Frame* picture_ = nullptr;                    // the drawing area's picture
-    const Frame* painted_ = nullptr;                    // the picture on screen
+    const Frame* picture_ = nullptr;                  // the drawing area's picture
+    const Frame* painted_ = nullptr;                  // the picture on screen
     bool exposed_ = true;
     bool focusTaken_ = false;
-    CoordinateScale scale_;                // the drawing area's place and scale
+    CoordinateScale scale_;  // the drawing area's place and scale
 };

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "description/embedded_window_description.hpp"
-#include "frames/jpeg_decoder.hpp"
 #include "description/window_description.hpp"
+#include "frames/jpeg_decoder.hpp"
 
 namespace {
 

@@ -171,7 +171,6 @@ Look ScreenWatcher::look() {
     return seen;
 }
 
-
 std::optional<int> ScreenWatcher::waitFor(const std::function<bool(int)>& wanted,
                                           Clock::duration timeout) {
     const auto deadline = Clock::now() + timeout;

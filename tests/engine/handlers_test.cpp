@@ -16,9 +16,9 @@ TEST(Keyboard, CommandCodesAndIgnoredCharacters) {
         std::int16_t n;
         std::int16_t cont;
     } cases[] = {
-        {'-', -1, 0}, {'+', 3, 0},  {',', 3, 0},  {'/', -2, 0}, {'*', 2, 0},  {'.', 2, 0},
-        {' ', 1, 1},  {'a', 1, 0},  {'7', 1, 0},  {13, 1, 0},   {8, 1, 0},    {'=', 1, 0},
-        {'_', 1, 0},  {0, 1, 0},    {-1, 1, 0},   {27 + 256, 1, 0},
+        {'-', -1, 0}, {'+', 3, 0}, {',', 3, 0}, {'/', -2, 0},     {'*', 2, 0}, {'.', 2, 0},
+        {' ', 1, 1},  {'a', 1, 0}, {'7', 1, 0}, {13, 1, 0},       {8, 1, 0},   {'=', 1, 0},
+        {'_', 1, 0},  {0, 1, 0},   {-1, 1, 0},  {27 + 256, 1, 0},
     };
     for (const auto& c : cases) {
         Session s(1000);
@@ -120,11 +120,8 @@ TEST(Pointer, SpeedModeSetsThePace) {
         float X, Y;
         const char* what;
     } errors[] = {
-        {1e30f, 1e30f, "overflow"},
-        {-1e30f, 1e30f, "overflow"},
-        {inf, 1, "overflow"},
-        {inf, 0, "invalid"},
-        {std::nanf(""), 1, "invalid"},
+        {1e30f, 1e30f, "overflow"}, {-1e30f, 1e30f, "overflow"},   {inf, 1, "overflow"},
+        {inf, 0, "invalid"},        {std::nanf(""), 1, "invalid"},
     };
     for (const auto& e : errors) {
         Session s(1000);
@@ -151,11 +148,11 @@ TEST(Pointer, ScrubModeMotion) {
         float X, Y;
         std::int16_t n;
     } moves[] = {
-        {5, 0, 2},     // first motion: yyy still 0, Y >= 0 steps forward
-        {9, 0, 2},     // horizontal counts as downward
-        {9, 3, 2},     // down
-        {2, 2.5f, -2}, // up
-        {2, -1, -2},   // above the drawing area while a button is held
+        {5, 0, 2},      // first motion: yyy still 0, Y >= 0 steps forward
+        {9, 0, 2},      // horizontal counts as downward
+        {9, 3, 2},      // down
+        {2, 2.5f, -2},  // up
+        {2, -1, -2},    // above the drawing area while a button is held
         {2, -1, 2},
     };
     for (const auto& mv : moves) {
@@ -192,7 +189,8 @@ TEST(Pointer, ScrubbingSessions) {
          {{afterStep(10), {key('-'), Click{}, MouseMove{1, 1}}}, {afterStep(11), {Click{}}}},
          {11, 5, 4}},
         {"two clicks in one pass change nothing",
-         {{afterStep(10), {Click{}, Click{}}}}, {11, 12, 13}},
+         {{afterStep(10), {Click{}, Click{}}}},
+         {11, 12, 13}},
         {"click, scrub, click while running backward resumes backward",
          {{afterStep(9), {key('-')}},
           {afterStep(10), {Click{}, MouseMove{1, 5}}},
@@ -207,10 +205,9 @@ TEST(Pointer, ScrubbingSessions) {
         EXPECT_EQ(std::vector<int>(frames.begin() + 10, frames.end()), c.frames);
     }
     // Scrub motion sets the pause to 10000, which stays after leaving scrub mode.
-    auto session = Session::run(
-        {{afterStep(1), {Click{}, MouseMove{1, 5}}}, {afterStep(2), {Click{}}}}, 4);
-    EXPECT_EQ(session->window.pauses,
-              (std::vector<std::uint64_t>{1000001, 10001, 10001, 10001}));
+    auto session =
+        Session::run({{afterStep(1), {Click{}, MouseMove{1, 5}}}, {afterStep(2), {Click{}}}}, 4);
+    EXPECT_EQ(session->window.pauses, (std::vector<std::uint64_t>{1000001, 10001, 10001, 10001}));
 }
 
 TEST(Invariants, HoldUnderRandomInput) {
@@ -220,8 +217,8 @@ TEST(Invariants, HoldUnderRandomInput) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % bound;
     };
-    const Event pool[] = {key('-'), key('+'), key(','), key('/'), key('*'), key('.'),
-                          key(' '), key('x'), Click{}, MouseMove{3, 1}, MouseMove{3, 9}};
+    const Event pool[] = {key('-'), key('+'), key(','), key('/'),        key('*'),       key('.'),
+                          key(' '), key('x'), Click{},  MouseMove{3, 1}, MouseMove{3, 9}};
     for (int run = 0; run < 40; ++run) {
         const int steps = 300;
         auto session = std::make_unique<Session>(afterStep(steps));

@@ -117,8 +117,8 @@ TEST(Ending, EndRequestsStopAtOnce) {
 }
 
 TEST(Ending, EscDropsTheEventsBehindIt) {
-    auto session = Session::run(
-        {{afterStep(2), {key(' '), kEsc, Click{}, key('-'), DblClick{}}}}, 10);
+    auto session =
+        Session::run({{afterStep(2), {key(' '), kEsc, Click{}, key('-'), DblClick{}}}}, 10);
     const MainForm& f = *session->form;
     EXPECT_TRUE(session->window.ended);
     EXPECT_EQ(f.cont, 1);  // handled before the ESC
@@ -133,10 +133,17 @@ TEST(Pause, IdleStepCounts) {
         float k;
         std::uint64_t steps;
     } cases[] = {
-        {0.0f, 1},         {0.5f, 1},         {2.5f, 3},
-        {-0.5f, 0},        {-1000.0f, 0},     {10000.0f, 10001},
-        {9999.0f, 10000},  {1000000.0f, 1000001},
-        {-0.0f, 1},        {std::nanf(""), 0}, {inf, std::numeric_limits<std::uint64_t>::max()},
+        {0.0f, 1},
+        {0.5f, 1},
+        {2.5f, 3},
+        {-0.5f, 0},
+        {-1000.0f, 0},
+        {10000.0f, 10001},
+        {9999.0f, 10000},
+        {1000000.0f, 1000001},
+        {-0.0f, 1},
+        {std::nanf(""), 0},
+        {inf, std::numeric_limits<std::uint64_t>::max()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(idleStepsFor(c.k), c.steps) << "k = " << c.k;

@@ -79,9 +79,9 @@ public:
 
     int passes = 0;
     bool ended = false;
-    std::vector<const Frame*> handed;     // every picture handed to the drawing area
-    std::vector<const Frame*> onScreen;   // the picture on screen after each completed pass
-    std::vector<std::uint64_t> pauses;      // idle steps of every pause
+    std::vector<const Frame*> handed;    // every picture handed to the drawing area
+    std::vector<const Frame*> onScreen;  // the picture on screen after each completed pass
+    std::vector<std::uint64_t> pauses;   // idle steps of every pause
 
 private:
     static void deliver(MainForm& form, const Event& event) {

@@ -38,7 +38,8 @@ public:
         form = std::make_unique<MainForm>(window, holders);
     }
 
-    // Runs `steps` loop steps (each with the pass that ends its pause) unless the program ends first.
+    // Runs `steps` loop steps (each with the pass that ends its pause) unless the program ends
+    // first.
     static std::unique_ptr<Session> run(const Script& script, int steps) {
         auto session = std::make_unique<Session>(afterStep(steps));
         for (const auto& [pass, events] : script) {

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "description/embedded_window_description.hpp"
+#include "description/window_description.hpp"
 #include "frames/frame_decoding.hpp"
 #include "frames/jpeg_decoder.hpp"
-#include "description/window_description.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <turbojpeg.h>
 
 #include "description/embedded_window_description.hpp"
-#include "frames/jpeg_decoder.hpp"
 #include "description/window_description.hpp"
+#include "frames/jpeg_decoder.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "description/embedded_window_description.hpp"
-#include "stream_map.hpp"
 #include "description/window_description.hpp"
+#include "stream_map.hpp"
 
 namespace {
 

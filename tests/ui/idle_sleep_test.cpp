@@ -14,7 +14,8 @@ TEST(Pause, SleepLastsAtLeastTheIdleSteps) {
     for (std::uint64_t steps : {0u, 999u, 20000u}) {
         const auto start = Clock::now();
         sleepIdleSteps(steps);
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
         EXPECT_GE(took.count(), static_cast<long long>(steps));
     }
 }

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "description/embedded_window_description.hpp"
+#include "description/window_description.hpp"
 #include "frames/jpeg_decoder.hpp"
 #include "icon.hpp"
-#include "description/window_description.hpp"
 
 namespace {
 
