@@ -10,7 +10,7 @@
 namespace {
 
 constexpr std::array<std::uint8_t, 4> kSignature{0xFF, 0xCC, 0x31, 0x00};
-constexpr std::uint8_t kControlCount = 29;
+constexpr std::uint8_t kControlCount = kFrameCount + 1;  // the drawing area and the holders
 constexpr std::size_t kIdentifierBytes = 3 * 16;
 constexpr std::size_t kZeroBytes = 36;
 

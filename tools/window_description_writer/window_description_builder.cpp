@@ -13,6 +13,9 @@ constexpr std::array<std::uint8_t, kFrameCount> kHolderControl{
     15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,
 };
 
+// The drawing area is control 1, the holders 2 to kControlCount.
+constexpr std::uint8_t kControlCount = kFrameCount + 1;
+
 constexpr std::string_view kCaption =
     "VELMORAN Quandelmirot         Use: SpaceBar . / , + - *  mouse , .      ESC to Quit";
 static_assert(kCaption.size() == 83);
@@ -178,7 +181,7 @@ std::vector<std::uint8_t> buildWindowDescription(
     std::vector<std::uint8_t> out;
     Writer w(out);
     for (std::uint8_t b : {0xFF, 0xCC, 0x31, 0x00}) w.u8(b);
-    w.u8(29);  // controls: the drawing area and the 28 holders
+    w.u8(kControlCount);  // controls: the drawing area and the holders
     w.guid(kDescriptionId);
     w.guid(kInterfaceId);
     w.guid(kWindowClassId);
@@ -192,11 +195,11 @@ std::vector<std::uint8_t> buildWindowDescription(
     w.u8(1);  // the drawing area's children follow
 
     // Ascending control numbers: control c belongs to the holder whose entry is c.
-    for (std::uint8_t control = 2; control <= 29; ++control) {
+    for (std::uint8_t control = 2; control <= kControlCount; ++control) {
         std::size_t frame = 0;
         while (kHolderControl[frame] != control) ++frame;
         writeHolderBlock(w, frame, jpegs[frame]);
-        w.u8(control < 29 ? 3 : 2);
+        w.u8(control < kControlCount ? 3 : 2);
     }
     w.u8(2);  // the window's child list ends
     w.u8(4);  // the description ends
