@@ -6,34 +6,34 @@
 
 std::int16_t MainForm::stepcycle() {
     if (n == -1) {
-        l = static_cast<std::int16_t>((l + 23) % 28);
+        l = static_cast<std::int16_t>((l + kFrameCount - 5) % kFrameCount);
         mm = 0;
         m = 1;
         n = 1;
     }
     if (n == 3) {
-        l = static_cast<std::int16_t>((l + 1) % 28);
+        l = static_cast<std::int16_t>((l + 1) % kFrameCount);
         m = 0;
         mm = 1;
         n = 1;
     }
     if (n == -2) {
-        l = static_cast<std::int16_t>((l + 27 + m + mm) % 28);
+        l = static_cast<std::int16_t>((l + kFrameCount - 1 + m + mm) % kFrameCount);
         mm = 0;
         m = 0;
         n = 0;
     }
     if (n == 2) {
-        l = static_cast<std::int16_t>((l + 1 - m - mm) % 28);
+        l = static_cast<std::int16_t>((l + 1 - m - mm) % kFrameCount);
         mm = 0;
         m = 0;
         n = 0;
     }
     if (n != 0 && m == 0) {
-        l = static_cast<std::int16_t>((l + n) % 28);
+        l = static_cast<std::int16_t>((l + n) % kFrameCount);
     }
     if (m == 1) {
-        l = static_cast<std::int16_t>((l + 27) % 28);
+        l = static_cast<std::int16_t>((l + kFrameCount - 1) % kFrameCount);
     }
     return l;
 }

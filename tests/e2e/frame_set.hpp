@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/frame.hpp"
 #include "frames/picture.hpp"
 #include "rgb_image.hpp"
 
@@ -10,10 +11,9 @@
 inline constexpr int kClientWidth = 643;
 inline constexpr int kClientHeight = 484;
 inline constexpr std::uint8_t kBackgroundGrey = 0xF0;
-inline constexpr int kFrames = 28;
 
 // Frame index i taken on the ring of 28 frames: -1 is 27, 28 is 0.
-inline int ring(int i) { return ((i % kFrames) + kFrames) % kFrames; }
+inline int ring(int i) { return ((i % kFrameCount) + kFrameCount) % kFrameCount; }
 
 // The 28 frames as the program carries them, decoded by the program's own reader and decoder.
 class FrameSet {

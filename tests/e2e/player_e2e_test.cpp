@@ -290,8 +290,8 @@ TEST_F(PlayerTest, PointerOverTheWindowSpeedsUpAndScrubsAfterAClick) {
             next.at - last.from < kShortGap && frames.twins(*last.frame) == 1 &&
             frames.twins(*next.frame) == 1) {
             const int ahead = ring(*next.frame - *last.frame);
-            EXPECT_LT(ahead, kFrames / 2) << "not forward from " << *last.frame << " to "
-                                          << *next.frame << ": " << watcher_->history();
+            EXPECT_LT(ahead, kFrameCount / 2) << "not forward from " << *last.frame << " to "
+                                              << *next.frame << ": " << watcher_->history();
             ++judged;
         }
         last = next;
