@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -7,10 +8,19 @@
 inline constexpr int kFramePixelsWide = 640;
 inline constexpr int kFramePixelsHigh = 480;
 
-// A picture decoded to RGB: what the tools and the tests look at. The program itself decodes
-// straight into the window's pixel layout (FrameDecoding).
+// An 8-bit RGB picture: a frame decoded for the tools and the tests to look at, a rendered or
+// read frame in the tools, a screenshot in the tests. The program itself decodes straight into
+// the window's pixel layout (FrameDecoding).
 struct Picture {
     int width = 0;                  // pixels
     int height = 0;                 // pixels
-    std::vector<std::uint8_t> rgb;  // width * height * 3 bytes, rows top to bottom
+    std::vector<std::uint8_t> rgb;  // width * height * 3 bytes, rows top to bottom, no padding
+
+    // The three bytes of pixel (x, y), which must lie inside the picture.
+    std::uint8_t* pixel(int x, int y) {
+        return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+    }
+    const std::uint8_t* pixel(int x, int y) const {
+        return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+    }
 };

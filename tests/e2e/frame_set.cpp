@@ -52,7 +52,7 @@ int FrameSet::twins(int i) const {
     return count;
 }
 
-std::optional<int> FrameSet::identify(const RgbImage& shot) const {
+std::optional<int> FrameSet::identify(const Picture& shot) const {
     if (shot.width != kClientWidth || shot.height != kClientHeight) {
         return std::nullopt;
     }
@@ -73,7 +73,7 @@ std::optional<int> FrameSet::identify(const RgbImage& shot) const {
     return std::nullopt;
 }
 
-int backgroundFaults(const RgbImage& shot) {
+int backgroundFaults(const Picture& shot) {
     if (shot.width != kClientWidth || shot.height != kClientHeight) {
         return kClientWidth * kClientHeight;
     }

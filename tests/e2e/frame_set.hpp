@@ -5,7 +5,6 @@
 
 #include "engine/frame.hpp"
 #include "frames/picture.hpp"
-#include "rgb_image.hpp"
 
 // The player's client area in pixels, and the grey the drawing area shows around a frame.
 inline constexpr int kClientWidth = 643;
@@ -34,7 +33,7 @@ public:
     // Which frame a screenshot of the client area shows, compared pixel for pixel at the
     // top-left corner, as shownAs gives it; nullopt when it shows none of them exactly or has
     // another size.
-    std::optional<int> identify(const RgbImage& shot) const;
+    std::optional<int> identify(const Picture& shot) const;
 
 private:
     FrameSet();
@@ -44,4 +43,4 @@ private:
 
 // Pixels of the client area right of and below a 640 x 480 frame that are not the background
 // grey; the whole client area counts when the shot has another size.
-int backgroundFaults(const RgbImage& shot);
+int backgroundFaults(const Picture& shot);

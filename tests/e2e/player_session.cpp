@@ -113,7 +113,7 @@ std::pair<int, int> PlayerSession::clientSize() {
     return {std::stoi(width[1].str()), std::stoi(height[1].str())};
 }
 
-std::optional<RgbImage> PlayerSession::screenshot(std::string& error) {
+std::optional<Picture> PlayerSession::screenshot(std::string& error) {
     if (!capture_) {
         capture_.emplace(display_.name());
     }

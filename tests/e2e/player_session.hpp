@@ -9,7 +9,7 @@
 
 #include "child_process.hpp"
 #include "frame_set.hpp"
-#include "rgb_image.hpp"
+#include "frames/picture.hpp"
 #include "virtual_display.hpp"
 #include "window_capture.hpp"
 
@@ -44,7 +44,7 @@ public:
 
     // A screenshot of the window's client area; nullopt and `error` when it fails. Opens the
     // session's X connection for screenshots if it is not open.
-    std::optional<RgbImage> screenshot(std::string& error);
+    std::optional<Picture> screenshot(std::string& error);
 
     // Closes the session's X connection for screenshots, as must be done before its X server
     // is stopped: Xlib ends the whole process when a connection to a gone server is closed.

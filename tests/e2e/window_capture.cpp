@@ -43,7 +43,7 @@ WindowCapture::WindowCapture(const std::string& display) : display_(XOpenDisplay
 
 WindowCapture::~WindowCapture() { XCloseDisplay(display_); }
 
-std::optional<RgbImage> WindowCapture::capture(unsigned long window, std::string& error) {
+std::optional<Picture> WindowCapture::capture(unsigned long window, std::string& error) {
     lastErrorCode = 0;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display_, window, &attributes) == 0) {
@@ -70,8 +70,8 @@ std::optional<RgbImage> WindowCapture::capture(unsigned long window, std::string
     return toRgb(*image);
 }
 
-RgbImage toRgb(const XImage& image) {
-    RgbImage out;
+Picture toRgb(const XImage& image) {
+    Picture out;
     out.width = image.width;
     out.height = image.height;
     out.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "rgb_image.hpp"
+#include "frames/picture.hpp"
 
 struct _XDisplay;
 struct _XImage;
@@ -22,7 +22,7 @@ public:
     // The inside of window `window` as the screen shows it now, at the window's own size.
     // nullopt and `error` when the window is gone, not on screen, or has a pixel layout this
     // does not read.
-    std::optional<RgbImage> capture(unsigned long window, std::string& error);
+    std::optional<Picture> capture(unsigned long window, std::string& error);
 
 private:
     _XDisplay* display_ = nullptr;
@@ -30,4 +30,4 @@ private:
 
 // Converts an image in a TrueColor layout (one channel per mask, any width of pixel) to RGB.
 // Channels narrower than 8 bits are widened so that full intensity stays full.
-RgbImage toRgb(const _XImage& image);
+Picture toRgb(const _XImage& image);

@@ -76,7 +76,7 @@ TEST(WindowCaptureTest, ReadsEachTrueColorLayoutAsRgb) {
         };
         const HandMadeImage made(layout, {value(0, 0, 0), value(1, 1, 1), value(1, 0, 0),
                                           value(0, 1, 0), value(0, 0, 1), value(1, 0, 1)});
-        const RgbImage rgb = toRgb(made.image);
+        const Picture rgb = toRgb(made.image);
         EXPECT_EQ(rgb.width, 3);
         EXPECT_EQ(rgb.height, 2);
         EXPECT_EQ(rgb.rgb, expected);
@@ -87,13 +87,13 @@ TEST(WindowCaptureTest, KeepsTheTopBitsOfWideChannelsAndSpreadsNarrowOnes) {
     // 10 bits a channel keep their top 8; 5 bits stretch so that 16 of 31 lands mid-way.
     const Layout wide{"30-bit", 30, 32, LSBFirst, 0x3FF00000, 0x000FFC00, 0x000003FF};
     const HandMadeImage tenBits(wide, {0x200u << 20, 0x3FFu << 10, 0x003u, 0, 0, 0});
-    const RgbImage fromTen = toRgb(tenBits.image);
+    const Picture fromTen = toRgb(tenBits.image);
     EXPECT_EQ(std::vector<std::uint8_t>(fromTen.rgb.begin(), fromTen.rgb.begin() + 9),
               (std::vector<std::uint8_t>{128, 0, 0, 0, 255, 0, 0, 0, 0}));
 
     const Layout narrow{"16-bit 5-6-5", 16, 16, LSBFirst, 0xF800, 0x07E0, 0x001F};
     const HandMadeImage fiveBits(narrow, {16u << 11, 32u << 5, 1u, 0, 0, 0});
-    const RgbImage fromFive = toRgb(fiveBits.image);
+    const Picture fromFive = toRgb(fiveBits.image);
     EXPECT_EQ(std::vector<std::uint8_t>(fromFive.rgb.begin(), fromFive.rgb.begin() + 9),
               (std::vector<std::uint8_t>{131, 0, 0, 0, 129, 0, 0, 0, 8}));
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/frame.hpp"
-#include "rgb_image.hpp"
+#include "ppm.hpp"
 
 namespace {
 
@@ -34,8 +34,8 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Small frames, each of its own colour with a diagonal line, so no two tiles agree.
-    static RgbImage frame(int i, int width, int height) {
-        RgbImage image = makeBlackImage(width, height);
+    static Picture frame(int i, int width, int height) {
+        Picture image = makeBlackPicture(width, height);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 std::uint8_t* p = image.pixel(x, y);
@@ -47,7 +47,7 @@ protected:
         return image;
     }
 
-    void writeFrame(int i, const RgbImage& image) const {
+    void writeFrame(int i, const Picture& image) const {
         std::string error;
         ASSERT_TRUE(writePpm((dir_ / "frames" / framePpmName(i)).string(), image, error)) << error;
     }
@@ -102,7 +102,7 @@ TEST_F(ContactSheet, CheckNamesTheFirstTileWhoseFrameChanged) {
     for (const Change& c : kChanges) {
         SCOPED_TRACE(c.name);
         for (const Pixel& p : c.pixels) {
-            RgbImage changed = frame(p.frame, kWidth, kHeight);
+            Picture changed = frame(p.frame, kWidth, kHeight);
             changed.pixel(p.x, p.y)[1] ^= 0x80;
             writeFrame(p.frame, changed);
         }

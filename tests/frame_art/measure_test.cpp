@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "picture_measure.hpp"
-#include "rgb_image.hpp"
+#include "ppm.hpp"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
 struct Canvas {
-    RgbImage image;
+    Picture image;
 
-    Canvas(int w, int h) : image(makeBlackImage(w, h)) {}
+    Canvas(int w, int h) : image(makeBlackPicture(w, h)) {}
 
     RgbView view() const { return {image.width, image.height, image.rgb}; }
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "rgb_image.hpp"
+#include "ppm.hpp"
 
 namespace {
 
@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(Ppm, WritesTheRendererHeaderAndReadsItBack) {
-    RgbImage image = makeBlackImage(3, 2);
+    Picture image = makeBlackPicture(3, 2);
     for (std::size_t i = 0; i < image.rgb.size(); ++i) {
         image.rgb[i] = static_cast<std::uint8_t>(i * 13 + 1);
     }

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/frame.hpp"
-#include "rgb_image.hpp"
+#include "ppm.hpp"
 
 namespace {
 
@@ -51,7 +51,7 @@ constexpr std::array<std::array<std::uint8_t, 5>, 10> kDigits = {{
 
 // Paints the part of the `w` x `h` rectangle at (x0, y0) that lies on the sheet; the index of a
 // tile of small frames may reach past it.
-void fill(RgbImage& sheet, int x0, int y0, int w, int h, std::uint8_t r, std::uint8_t g,
+void fill(Picture& sheet, int x0, int y0, int w, int h, std::uint8_t r, std::uint8_t g,
           std::uint8_t b) {
     for (int y = std::max(y0, 0); y < std::min(y0 + h, sheet.height); ++y) {
         for (int x = std::max(x0, 0); x < std::min(x0 + w, sheet.width); ++x) {
@@ -64,7 +64,7 @@ void fill(RgbImage& sheet, int x0, int y0, int w, int h, std::uint8_t r, std::ui
 }
 
 // Writes `number` in white 2x-scaled digits on a black plate with its top-left at (x0, y0).
-void drawLabel(RgbImage& sheet, int x0, int y0, int number) {
+void drawLabel(Picture& sheet, int x0, int y0, int number) {
     const std::string text = std::to_string(number);
     constexpr int kScale = 2;
     const int width = static_cast<int>(text.size()) * 4 * kScale + kScale;
@@ -83,7 +83,7 @@ void drawLabel(RgbImage& sheet, int x0, int y0, int number) {
 }
 
 // Box-filters `frame` down by kShrink into the sheet with its top-left at (x0, y0).
-void placeTile(RgbImage& sheet, const RgbImage& frame, int x0, int y0) {
+void placeTile(Picture& sheet, const Picture& frame, int x0, int y0) {
     const int tw = frame.width / kShrink;
     const int th = frame.height / kShrink;
     for (int ty = 0; ty < th; ++ty) {
@@ -110,7 +110,7 @@ void placeTile(RgbImage& sheet, const RgbImage& frame, int x0, int y0) {
     }
 }
 
-bool writePng(const std::string& path, const RgbImage& image, std::string& error) {
+bool writePng(const std::string& path, const Picture& image, std::string& error) {
     File f = openFile(path, "wb");
     if (!f) {
         error = path + ": cannot open for writing";
@@ -152,7 +152,7 @@ bool writePng(const std::string& path, const RgbImage& image, std::string& error
 }
 
 // Reads a PNG as 8-bit RGB.
-std::optional<RgbImage> readPng(const std::string& path, std::string& error) {
+std::optional<Picture> readPng(const std::string& path, std::string& error) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
@@ -160,7 +160,7 @@ std::optional<RgbImage> readPng(const std::string& path, std::string& error) {
         return std::nullopt;
     }
     png.format = PNG_FORMAT_RGB;
-    RgbImage image = makeBlackImage(static_cast<int>(png.width), static_cast<int>(png.height));
+    Picture image = makeBlackPicture(static_cast<int>(png.width), static_cast<int>(png.height));
     if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) == 0) {
         error = path + ": " + png.message;
         png_image_free(&png);
@@ -170,10 +170,10 @@ std::optional<RgbImage> readPng(const std::string& path, std::string& error) {
 }
 
 // Reads the frames of `dir`, all of one size.
-std::optional<std::vector<RgbImage>> readFrames(const std::string& dir, std::string& error) {
-    std::vector<RgbImage> frames;
+std::optional<std::vector<Picture>> readFrames(const std::string& dir, std::string& error) {
+    std::vector<Picture> frames;
     for (int i = 0; i < kFrameCount; ++i) {
-        std::optional<RgbImage> frame = readPpm(dir + "/" + framePpmName(i), error);
+        std::optional<Picture> frame = readPpm(dir + "/" + framePpmName(i), error);
         if (!frame) {
             return std::nullopt;
         }
@@ -206,10 +206,10 @@ struct Layout {
     int top(int i) const { return kGap + (i / kColumns) * (tileHeight + kGap); }
 };
 
-RgbImage makeSheet(const std::vector<RgbImage>& frames) {
+Picture makeSheet(const std::vector<Picture>& frames) {
     const int count = static_cast<int>(frames.size());
     const Layout layout(frames[0].width, frames[0].height, count);
-    RgbImage sheet = makeBlackImage(layout.width, layout.height);
+    Picture sheet = makeBlackPicture(layout.width, layout.height);
     sheet.rgb.assign(sheet.rgb.size(), kSheetGrey);
     for (int i = 0; i < count; ++i) {
         placeTile(sheet, frames[static_cast<std::size_t>(i)], layout.left(i), layout.top(i));
@@ -220,7 +220,7 @@ RgbImage makeSheet(const std::vector<RgbImage>& frames) {
 
 // The first pixel of the `width` x `height` rectangle at (x0, y0) where the two pictures (of one
 // size) differ, if any.
-std::optional<std::array<int, 2>> firstDifference(const RgbImage& a, const RgbImage& b, int x0,
+std::optional<std::array<int, 2>> firstDifference(const Picture& a, const Picture& b, int x0,
                                                   int y0, int width, int height) {
     for (int y = y0; y < y0 + height; ++y) {
         for (int x = x0; x < x0 + width; ++x) {
@@ -236,9 +236,9 @@ std::optional<std::array<int, 2>> firstDifference(const RgbImage& a, const RgbIm
 
 // Compares the committed sheet with one made from the frames, tile by tile in frame order and
 // then the rest; false with a one-line message naming the first tile that differs.
-bool sheetMatches(const RgbImage& committed, const std::vector<RgbImage>& frames,
+bool sheetMatches(const Picture& committed, const std::vector<Picture>& frames,
                   const std::string& sheetPath, const std::string& framesDir, std::string& error) {
-    const RgbImage fresh = makeSheet(frames);
+    const Picture fresh = makeSheet(frames);
     const std::string rebuild = "; rebuild it with the contact_sheet_png target";
     if (committed.width != fresh.width || committed.height != fresh.height) {
         error = sheetPath + ": " + std::to_string(committed.width) + " x " +
@@ -285,12 +285,12 @@ int main(int argc, char** argv) {
     const std::string sheetPath = argv[check ? 3 : 2];
 
     std::string error;
-    const std::optional<std::vector<RgbImage>> frames = readFrames(framesDir, error);
+    const std::optional<std::vector<Picture>> frames = readFrames(framesDir, error);
     if (!frames) {
         return fail(error);
     }
     if (check) {
-        const std::optional<RgbImage> committed = readPng(sheetPath, error);
+        const std::optional<Picture> committed = readPng(sheetPath, error);
         if (!committed) {
             return fail(error);
         }

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         if (f == kLastFrame) {
             continue;
         }
-        frames[static_cast<std::size_t>(f)] = makeBlackImage(kWidth, kHeight);
+        frames[static_cast<std::size_t>(f)] = makeBlackPicture(kWidth, kHeight);
         if (isSceneFrame(f)) {
             shots[static_cast<std::size_t>(f)].emplace(f);
         }

@@ -78,7 +78,7 @@ void termDestination(j_compress_ptr cinfo) {
 // Everything between setjmp and the last library call stays in this function, which keeps no
 // local state that is read after a jump back.
 bool compress(jpeg_compress_struct& cinfo, ErrorManager& errors, VectorDestination& dest,
-              const RgbImage& image) {
+              const Picture& image) {
     cinfo.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = onError;
     errors.pub.emit_message = onMessage;
@@ -128,8 +128,7 @@ bool compress(jpeg_compress_struct& cinfo, ErrorManager& errors, VectorDestinati
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> encodeFrameJpeg(const RgbImage& image,
-                                                         std::string& error) {
+std::optional<std::vector<std::uint8_t>> encodeFrameJpeg(const Picture& image, std::string& error) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3) {
         error = "picture size and pixel data disagree";

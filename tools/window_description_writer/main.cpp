@@ -16,7 +16,7 @@
 
 #include "engine/frame.hpp"
 #include "frame_jpeg.hpp"
-#include "rgb_image.hpp"
+#include "ppm.hpp"
 #include "window_description_builder.hpp"
 
 namespace {
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path framesDir = argv[1];
 
-    std::array<RgbImage, kFrameCount> frames;
+    std::array<Picture, kFrameCount> frames;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const std::string name = framePpmName(static_cast<int>(i));
         std::string error;

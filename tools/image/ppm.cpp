@@ -1,4 +1,4 @@
-#include "rgb_image.hpp"
+#include "ppm.hpp"
 
 #include <cctype>
 #include <cstdio>
@@ -52,15 +52,15 @@ private:
 
 }  // namespace
 
-RgbImage makeBlackImage(int width, int height) {
-    RgbImage image;
+Picture makeBlackPicture(int width, int height) {
+    Picture image;
     image.width = width;
     image.height = height;
     image.rgb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
     return image;
 }
 
-std::optional<RgbImage> readPpm(const std::string& path, std::string& error) {
+std::optional<Picture> readPpm(const std::string& path, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = path + ": cannot open";
@@ -92,14 +92,14 @@ std::optional<RgbImage> readPpm(const std::string& path, std::string& error) {
                 std::to_string(bytes.size() - header.offset());
         return std::nullopt;
     }
-    RgbImage image;
+    Picture image;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
     image.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(header.offset()), bytes.end());
     return image;
 }
 
-bool writePpm(const std::string& path, const RgbImage& image, std::string& error) {
+bool writePpm(const std::string& path, const Picture& image, std::string& error) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
                                                          &std::fclose);
     if (!file) {
