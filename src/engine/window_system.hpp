@@ -15,7 +15,8 @@ public:
     // order of arrival, repaints what needs it, and returns. Never waits for input.
     virtual void pumpEvents(MainForm& form) = 0;
 
-    // Makes `picture` the drawing area's picture; it comes on screen in the next pass.
+    // Makes `picture` the drawing area's picture; it is on screen by the end of the next pass
+    // (the very first picture may go on screen at once).
     virtual void setPicture(const Frame* picture) = 0;
 
     // Ends the whole program at once; control never comes back to the caller.

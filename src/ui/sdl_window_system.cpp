@@ -283,7 +283,14 @@ void SdlWindowSystem::repaintIfNeeded() {
     exposed_ = false;
 }
 
-void SdlWindowSystem::setPicture(const Frame* picture) { picture_ = picture; }
+void SdlWindowSystem::setPicture(const Frame* picture) {
+    picture_ = picture;
+    if (painted_ == nullptr && picture_ != nullptr) {
+        // The first picture, frame 0, goes on screen at once: the loading that follows waits
+        // for each further frame before its pass, and frame 0 must not wait for them.
+        repaintIfNeeded();
+    }
+}
 
 void SdlWindowSystem::endProgram() {
     // exit() unwinds no stack, so the window goes here.
