@@ -58,12 +58,12 @@ constexpr std::array<ShotSetup, 15> kShots = {{
     {110, 0, kOpen & ~kCutBody},
     {110, 0, kOpen & ~kCutBody},
     {110, 0, kOpen & ~kCutBody},
-    {-13, 5, kOpenBeneath},
-    {-13, 110, kOpenBeneath},
-    {-21, 110, kOpenBeneath},
-    {-29, 110, kOpenBeneath},
-    {-37, 110, kOpenBeneath},
-    {-45, 110, kOpenBeneath},
+    {-13, -25, kOpenBeneath},
+    {-13, 72, kOpenBeneath},
+    {-21, 72, kOpenBeneath},
+    {-29, 72, kOpenBeneath},
+    {-37, 72, kOpenBeneath},
+    {-45, 72, kOpenBeneath},
     {110, 0, kCutCam | kCutTop | kCutSleeve | kNoCamshaft},
     {110, 0, kNoCamshaft | kNoSleeve},
 }};
@@ -88,7 +88,7 @@ struct View {
 constexpr int kSwingFirst = 2;
 constexpr int kSwingLast = 7;
 constexpr View kSideView{45, 22, 12.0, {0, -0.35, 0}, 0, 18, 320, 240};
-constexpr View kBeneathView{75, -80, 12.0, {0, -0.6, 0}, -25, 11, 320, 240};
+constexpr View kBeneathView{75, -80, 12.0, {0, -0.6, 0}, 5, 11, 320, 240};
 constexpr View kEndOnView{0, -90, 9.0, {0, -1.0, 0}, 0, 12.53, 322.5, 226.5};
 
 double mix(double a, double b, double t) { return a + (b - a) * t; }
