@@ -23,15 +23,16 @@ ViewAngles anglesOf(const Camera& camera) {
             std::acos(std::clamp(-toEye.y, -1.0, 1.0)) * 180.0 / kPi};
 }
 
-// Steps between frames `first` and `last`: all of one sign (or zero), and where they move, none
+// Steps between frames `first` and `last`: all of one sign, each at least `minStepDeg`, and none
 // more than twice another.
 void expectSteadySteps(const std::array<double, 8>& a, int first, int last, int sign,
-                       const char* what) {
+                       double minStepDeg, const char* what) {
     double smallest = 1e9;
     double largest = 0.0;
     for (int f = first; f < last; ++f) {
         const double step = (a[f + 1] - a[f]) * sign;
-        EXPECT_GE(step, 0.0) << what << " turns back between " << f << " and " << f + 1;
+        EXPECT_GE(step, minStepDeg)
+            << what << " turns back or stands between " << f << " and " << f + 1;
         smallest = std::min(smallest, std::abs(step));
         largest = std::max(largest, std::abs(step));
     }
@@ -56,8 +57,9 @@ TEST(FrameArtCameraPath, ViewpointSwingsOneWayAndEvenly) {
     // From the side, a little above the lifter's top, to nearly straight beneath it.
     EXPECT_GT(fromBelow[2], 100.0);
     EXPECT_LT(fromBelow[7], 15.0);
-    expectSteadySteps(fromBelow, 2, 7, -1, "angle from the axis");
-    expectSteadySteps(around, 2, 7, around[7] >= around[2] ? 1 : -1, "angle about the axis");
+    // Lower and further around at once: both angles change in every step.
+    expectSteadySteps(fromBelow, 2, 7, -1, 5.0, "angle from the axis");
+    expectSteadySteps(around, 2, 7, around[7] >= around[2] ? 1 : -1, 2.0, "angle about the axis");
 }
 
 // Frames 7 to 12 are one viewpoint; 13 and 14 look straight up the axis.

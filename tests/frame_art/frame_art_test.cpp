@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "description/embedded_window_description.hpp"
+#include "description/window_description.hpp"
 #include "engine/frame.hpp"
 #include "frames/jpeg_decoder.hpp"
 #include "picture_measure.hpp"
-#include "description/window_description.hpp"
+#include "scene.hpp"
 
 namespace {
 
@@ -330,6 +331,59 @@ TEST_F(FrameArt, NoTwoFramesBefore27AreAlike) {
     RecordProperty("fewest_changed_pixels", fewest);
 }
 
+// From beneath the cams turn while nothing else moves: each step from 8 to 12 must change a good
+// part of the picture, not a sliver along the lobes' edges.
+TEST_F(FrameArt, CamTurnShowsInEveryStepFrom8To12) {
+    constexpr int kMinChanged = 4000;
+    for (int f = 8; f < 12; ++f) {
+        const int changed = countChangedPixels(frame(f), frame(f + 1), 30);
+        EXPECT_GE(changed, kMinChanged) << "frames " << f << " and " << f + 1;
+        RecordProperty("changed_" + std::to_string(f) + "_" + std::to_string(f + 1), changed);
+    }
+}
+
+// Where the camera of `frame` puts a world point, in pixels; `scale` gives pixels per world unit
+// at that point's depth.
+struct Projected {
+    double x;
+    double y;
+    double scale;
+};
+
+Projected project(int frame, Vec3 point) {
+    const Camera c = cameraForFrame(frame);
+    const Vec3 d = point - c.eye;
+    const double depth = dot(d, c.forward);
+    const double perUnit = 240.0 / (depth * c.halfHeight);
+    return {c.centreX + dot(d, c.right) * perUnit, c.centreY - dot(d, c.up) * perUnit, perUnit};
+}
+
+// The cams turn in 8 to 12, so they must be seen there: steel shows around the place where the
+// camera puts the lobe pair, not just the shaft beside the lifter and a few glints between the
+// section faces.
+TEST_F(FrameArt, LobesShowFromBeneathWhileTheyTurn) {
+    // The lobes' middle on the shaft's axis, and a reach just past their noses.
+    const Vec3 lobeCentre{0.0, 0.595, 0.0};
+    constexpr double kReach = 0.75;
+    constexpr int kMinSteel = 6000;
+    for (int f = 8; f <= 12; ++f) {
+        const Projected centre = project(f, lobeCentre);
+        const double radius = kReach * centre.scale;
+        const RgbView view = frame(f);
+        int steel = 0;
+        for (int y = 0; y < view.height; ++y) {
+            for (int x = 0; x < view.width; ++x) {
+                if (std::hypot(x + 0.5 - centre.x, y + 0.5 - centre.y) < radius &&
+                    isSteel(pixelAt(view, x, y))) {
+                    ++steel;
+                }
+            }
+        }
+        EXPECT_GE(steel, kMinSteel) << "frame " << f;
+        RecordProperty("lobe_steel_" + std::to_string(f), steel);
+    }
+}
+
 // Bounds of everything brighter than the background that comes in pieces of some size: the
 // slots cut frame 14's end face into three, the bands leave frame 15's disc whole.
 Box foregroundBounds(const RgbView& view) {
@@ -359,7 +413,9 @@ TEST_F(FrameArt, Frame14BodySitsWhereFrame15DiscWillBe) {
     EXPECT_NEAR(body.right - body.left, disc.right - disc.left, 10);
     EXPECT_NEAR(body.bottom - body.top, disc.bottom - disc.top, 10);
     RecordProperty("body_centre_x", (body.left + body.right) / 2);
+    RecordProperty("body_centre_y", (body.top + body.bottom) / 2);
     RecordProperty("body_width", body.right - body.left + 1);
+    RecordProperty("body_height", body.bottom - body.top + 1);
 }
 
 TEST_F(FrameArt, Frame27IsFrame17) {

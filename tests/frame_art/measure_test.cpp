@@ -55,24 +55,27 @@ struct ColourCase {
     bool red;
     bool green;
     bool tan;
+    bool steel;
     bool dark;
 };
 
 // The colours the frames are made of, lit and shaded, and what each must count as.
 TEST(ColourClasses, SortTheFrameColours) {
-    constexpr std::array<ColourCase, 12> kCases = {{
-        {"marker yellow", {255, 230, 20}, true, false, false, false, false},
-        {"white face", {255, 255, 255}, false, false, false, false, false},
-        {"brown rim", {140, 82, 33}, false, false, false, false, false},
-        {"lit tan", {240, 200, 140}, false, false, false, true, false},
-        {"shaded tan", {110, 90, 60}, false, false, false, true, false},
-        {"lit olive", {120, 130, 40}, false, false, true, false, false},
-        {"shaded olive", {45, 52, 14}, false, false, true, false, true},
-        {"lit red", {215, 30, 20}, false, true, false, false, false},
-        {"shaded red", {110, 12, 8}, false, true, false, false, true},
-        {"steel", {150, 152, 160}, false, false, false, false, false},
-        {"black", {0, 0, 0}, false, false, false, false, true},
-        {"slot", {8, 8, 8}, false, false, false, false, true},
+    constexpr std::array<ColourCase, 14> kCases = {{
+        {"marker yellow", {255, 230, 20}, true, false, false, false, false, false},
+        {"white face", {255, 255, 255}, false, false, false, false, true, false},
+        {"brown rim", {140, 82, 33}, false, false, false, false, false, false},
+        {"lit tan", {240, 200, 140}, false, false, false, true, false, false},
+        {"shaded tan", {110, 90, 60}, false, false, false, true, false, false},
+        {"lit olive", {120, 130, 40}, false, false, true, false, false, false},
+        {"shaded olive", {45, 52, 14}, false, false, true, false, false, true},
+        {"lit red", {215, 30, 20}, false, true, false, false, false, false},
+        {"shaded red", {110, 12, 8}, false, true, false, false, false, true},
+        {"steel", {150, 152, 160}, false, false, false, false, true, false},
+        {"shaded steel", {62, 64, 70}, false, false, false, false, true, false},
+        {"steel in shadow", {40, 41, 44}, false, false, false, false, false, true},
+        {"black", {0, 0, 0}, false, false, false, false, false, true},
+        {"slot", {8, 8, 8}, false, false, false, false, false, true},
     }};
     for (const ColourCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +83,7 @@ TEST(ColourClasses, SortTheFrameColours) {
         EXPECT_EQ(isRed(c.colour), c.red);
         EXPECT_EQ(isGreen(c.colour), c.green);
         EXPECT_EQ(isTan(c.colour), c.tan);
+        EXPECT_EQ(isSteel(c.colour), c.steel);
         EXPECT_EQ(isDark(c.colour), c.dark);
         EXPECT_EQ(isForeground(c.colour), !c.dark);
     }
@@ -198,6 +202,34 @@ TEST(CountDifferingPixels, CountsOnlyChangesAboveTheThreshold) {
     EXPECT_EQ(countDifferingPixels(a.view(), b.view(), 40), 25);
     EXPECT_EQ(countDifferingPixels(a.view(), b.view(), 0), 125);
     EXPECT_EQ(countDifferingPixels(a.view(), a.view(), 0), 0);
+}
+
+// Magnitudes are added over the channels, so a change spread over all three counts as much as
+// the same amount in one.
+TEST(CountChangedPixels, AddsTheChannelsBeforeTheThreshold) {
+    struct ChangeCase {
+        const char* name;
+        Rgb from;
+        Rgb to;
+        bool counted;
+    };
+    constexpr std::array<ChangeCase, 6> kCases = {{
+        {"one channel, above", {0, 0, 0}, {0, 31, 0}, true},
+        {"one channel, at the threshold", {0, 0, 0}, {0, 0, 30}, false},
+        {"three channels of 11", {0, 0, 0}, {11, 11, 11}, true},
+        {"three channels of 10", {0, 0, 0}, {10, 10, 10}, false},
+        {"up and down do not cancel", {100, 100, 100}, {120, 80, 100}, true},
+        {"unchanged", {100, 100, 100}, {100, 100, 100}, false},
+    }};
+    for (const ChangeCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Canvas a(40, 30);
+        a.box(0, 0, 39, 29, c.from);
+        Canvas b = a;
+        b.box(5, 5, 14, 9, c.to);  // 50 pixels
+        EXPECT_EQ(countChangedPixels(a.view(), b.view(), 30), c.counted ? 50 : 0);
+        EXPECT_EQ(countChangedPixels(b.view(), a.view(), 30), c.counted ? 50 : 0);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ bool isTan(Rgb c) {
     return c.r > 90 && c.r > c.g + 8 && c.g > c.b + 15 && 10 * c.g > 6 * c.r && 10 * c.b > 3 * c.r;
 }
 
+bool isSteel(Rgb c) {
+    return luma(c) >= 60 && std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) <= 30 &&
+           c.b + 10 >= c.r;
+}
+
 bool isDark(Rgb c) { return luma(c) < 60; }
 
 bool isForeground(Rgb c) { return luma(c) >= 60; }
@@ -173,6 +178,21 @@ int countDifferingPixels(const RgbView& a, const RgbView& b, int threshold) {
             const Rgb q = pixelAt(b, x, y);
             if (std::abs(p.r - q.r) > threshold || std::abs(p.g - q.g) > threshold ||
                 std::abs(p.b - q.b) > threshold) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+int countChangedPixels(const RgbView& a, const RgbView& b, int threshold) {
+    assert(a.width == b.width && a.height == b.height);
+    int count = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const Rgb p = pixelAt(a, x, y);
+            const Rgb q = pixelAt(b, x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > threshold) {
                 ++count;
             }
         }

@@ -28,6 +28,7 @@ bool isYellow(Rgb c);      // the markers
 bool isRed(Rgb c);         // section faces
 bool isGreen(Rgb c);       // the olive sleeve, lit or shaded
 bool isTan(Rgb c);         // the inner body and the disc, lit or shaded
+bool isSteel(Rgb c);       // the camshaft: grey, lit or shaded, up to its white highlights
 bool isDark(Rgb c);        // background, bands and slots
 bool isForeground(Rgb c);  // anything clearly brighter than the black background
 
@@ -83,3 +84,6 @@ std::vector<LineRun> runsAlong(const RgbView& view, double originX, double origi
 
 // Number of pixels whose channels differ by more than `threshold` in at least one channel.
 int countDifferingPixels(const RgbView& a, const RgbView& b, int threshold);
+
+// Number of pixels whose channel differences, taken as magnitudes and added, exceed `threshold`.
+int countChangedPixels(const RgbView& a, const RgbView& b, int threshold);

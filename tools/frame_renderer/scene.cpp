@@ -32,6 +32,9 @@ constexpr unsigned kCutBody = 8;    // near quarter of the inner body off as wel
 constexpr unsigned kNoCamshaft = 16;
 constexpr unsigned kNoSleeve = 32;
 constexpr unsigned kOpen = kCutCam | kCutTop | kCutSleeve | kCutBody;
+// From beneath the lobes show only through the opened quarter of the lifter, so there the near
+// lobe is left whole: its turn is what those frames are about.
+constexpr unsigned kOpenBeneath = kCutTop | kCutSleeve | kCutBody;
 
 // What a frame shows of the model: the turn of the cams and of the lifter, and which parts are
 // cut open or left out.
@@ -42,7 +45,11 @@ struct ShotSetup {
 };
 
 // The parts are cut open over the first frames, the cams turn while the lifter is seen from
-// beneath, then the cams and the sleeve are taken away.
+// beneath, then the cams and the sleeve are taken away. From beneath, the noses go down towards
+// the disc in even 8-degree steps and stop at -45, where a nose just touches the disc: any
+// further and it would sink into it. Seen along the axis a lobe turning about the shaft only
+// changes its foreshortening; with the noses below the shaft its lower flanks turn towards the
+// camera, so that each step shows.
 constexpr std::array<ShotSetup, 15> kShots = {{
     {110, 0, 0},
     {110, 0, kCutCam | kCutTop},
@@ -51,12 +58,12 @@ constexpr std::array<ShotSetup, 15> kShots = {{
     {110, 0, kOpen & ~kCutBody},
     {110, 0, kOpen & ~kCutBody},
     {110, 0, kOpen & ~kCutBody},
-    {20, -20, kOpen},
-    {20, 70, kOpen},
-    {7, 70, kOpen},
-    {-6, 70, kOpen},
-    {-19, 70, kOpen},
-    {-32, 70, kOpen},
+    {-13, -25, kOpenBeneath},
+    {-13, 72, kOpenBeneath},
+    {-21, 72, kOpenBeneath},
+    {-29, 72, kOpenBeneath},
+    {-37, 72, kOpenBeneath},
+    {-45, 72, kOpenBeneath},
     {110, 0, kCutCam | kCutTop | kCutSleeve | kNoCamshaft},
     {110, 0, kNoCamshaft | kNoSleeve},
 }};
@@ -75,11 +82,13 @@ struct View {
 
 // The camera path: one view from above the side while the parts are cut open (frames 0 to 2),
 // then even steps lower and further around until it looks up the axis from beneath (frame 7),
-// where it stays while the cams turn; for 13 and 14 it looks straight up the axis.
+// where it stays while the cams turn; for 13 and 14 it looks straight up the axis. The view
+// from beneath ends up facing the opened quarter (30 to 120 degrees about the axis) and leans
+// just far enough off the axis that the lobes stand out above the lifter's cut rim.
 constexpr int kSwingFirst = 2;
 constexpr int kSwingLast = 7;
 constexpr View kSideView{45, 22, 12.0, {0, -0.35, 0}, 0, 18, 320, 240};
-constexpr View kBeneathView{45, -80, 12.0, {0, -0.6, 0}, -25, 16, 320, 240};
+constexpr View kBeneathView{75, -80, 12.0, {0, -0.6, 0}, 5, 11, 320, 240};
 constexpr View kEndOnView{0, -90, 9.0, {0, -1.0, 0}, 0, 12.53, 322.5, 226.5};
 
 double mix(double a, double b, double t) { return a + (b - a) * t; }
