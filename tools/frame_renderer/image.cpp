@@ -11,7 +11,7 @@ std::uint8_t toByte(double v) {
 
 }  // namespace
 
-void setPixel(Image& image, int x, int y, double r, double g, double b) {
+void setPixel(Picture& image, int x, int y, double r, double g, double b) {
     std::uint8_t* p = image.pixel(x, y);
     p[0] = toByte(r);
     p[1] = toByte(g);

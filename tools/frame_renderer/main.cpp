@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::optional<LifterShot>> shots(kFrameCount);
-    std::vector<Image> frames(kFrameCount);
+    std::vector<Picture> frames(kFrameCount);
     std::vector<Job> jobs;
     for (int f = 0; f < kFrameCount; ++f) {
         if (f == kLastFrame) {

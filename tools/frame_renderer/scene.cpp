@@ -334,7 +334,7 @@ LifterShot::Sample LifterShot::trace(double px, double py) const {
     return sample;
 }
 
-void LifterShot::drawRows(int rowBegin, int rowEnd, Image& image) const {
+void LifterShot::drawRows(int rowBegin, int rowEnd, Picture& image) const {
     // A rotated 2 x 2 pattern first; pixels on an edge or a highlight get a 4 x 4 grid instead.
     constexpr std::array<std::array<double, 2>, 4> kCoarse = {
         {{0.375, 0.125}, {0.875, 0.375}, {0.625, 0.875}, {0.125, 0.625}}};

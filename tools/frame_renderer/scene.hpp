@@ -34,7 +34,7 @@ public:
     explicit LifterShot(int frame);  // frame in 0..14
 
     // Ray traces rows [rowBegin, rowEnd) into `image` (640 x 480), adaptively anti-aliased.
-    void drawRows(int rowBegin, int rowEnd, Image& image) const;
+    void drawRows(int rowBegin, int rowEnd, Picture& image) const;
 
 private:
     struct Sample {

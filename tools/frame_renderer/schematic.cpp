@@ -77,7 +77,7 @@ Colour sampleFace(const FaceLayout& face, double nx, double ny, double x, double
 
 }  // namespace
 
-void drawSchematicRows(int frame, int rowBegin, int rowEnd, Image& image) {
+void drawSchematicRows(int frame, int rowBegin, int rowEnd, Picture& image) {
     const FaceLayout face = layoutFor(frame);
     // Unit vector across the bands: the bands' own direction turned a quarter clockwise.
     const double slope = degrees(face.bandSlopeDeg);

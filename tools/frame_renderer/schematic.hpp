@@ -6,4 +6,4 @@
 // bands (the slots of the end face) and, in frames 18 to 26, a pair of yellow markers.
 
 // Draws rows [rowBegin, rowEnd) of schematic `frame` into `image` (640 x 480), anti-aliased.
-void drawSchematicRows(int frame, int rowBegin, int rowEnd, Image& image);
+void drawSchematicRows(int frame, int rowBegin, int rowEnd, Picture& image);
