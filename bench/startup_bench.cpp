@@ -252,19 +252,25 @@ int main(int argc, char** argv) {
             runs, playerMs, bareMs, playerMs / bareMs);
 
         // Decoding, the player's way against one thread doing the same into the same kind of
-        // memory, and against one thread into ordinary pages.
+        // memory, taking turns; then one thread into ordinary pages, apart, since what it leaves
+        // behind in the memory system slows whatever maps memory next.
         std::vector<double> playerDecode, plainHuge, plainSmall;
         for (int i = 0; i < 10; ++i) {
-            auto start = Clock::now();
-            {
-                FrameDecoding decoding(description->frames, PixelLayout::Bgrx, decodingWorkers());
-                decoding.waitForAll();
+            for (int which = 0; which < 2; ++which) {
+                const bool isPlayer = (which + i) % 2 == 0;
+                const auto start = Clock::now();
+                if (isPlayer) {
+                    FrameDecoding decoding(description->frames, PixelLayout::Bgrx,
+                                           decodingWorkers());
+                    decoding.waitForAll();
+                } else {
+                    plainDecode(description->frames, true);
+                }
+                (isPlayer ? playerDecode : plainHuge).push_back(ms(Clock::now() - start));
             }
-            playerDecode.push_back(ms(Clock::now() - start));
-            start = Clock::now();
-            plainDecode(description->frames, true);
-            plainHuge.push_back(ms(Clock::now() - start));
-            start = Clock::now();
+        }
+        for (int i = 0; i < 10; ++i) {
+            const auto start = Clock::now();
             plainDecode(description->frames, false);
             plainSmall.push_back(ms(Clock::now() - start));
         }

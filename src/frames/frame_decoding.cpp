@@ -39,28 +39,44 @@ FrameDecoding::FrameDecoding(const FrameJpegs& jpegs, PixelLayout layout, unsign
     first_ = std::thread([this] {
         const Decompressor decompressor = makeDecompressor();
         decode(0, decompressor.get());
+        {
+            std::unique_lock lock(mutex_);
+            started_.wait(lock, [this] { return workersStarted_ || stop_; });
+        }
+        work(decompressor.get());
     });
 }
 
 void FrameDecoding::startWorkers() {
-    if (!workers_.empty()) return;
-    for (unsigned w = 0; w < workerCount_; ++w) {
-        workers_.emplace_back([this] { work(); });
+    {
+        const std::lock_guard lock(mutex_);
+        if (workersStarted_) return;
+        workersStarted_ = true;
+    }
+    started_.notify_all();
+    for (unsigned w = 1; w < workerCount_; ++w) {
+        workers_.emplace_back([this] {
+            const Decompressor decompressor = makeDecompressor();
+            work(decompressor.get());
+        });
     }
 }
 
 FrameDecoding::~FrameDecoding() {
-    stop_ = true;
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    started_.notify_all();
     first_.join();
     for (std::thread& worker : workers_) {
         worker.join();
     }
 }
 
-void FrameDecoding::work() {
-    const Decompressor decompressor = makeDecompressor();
+void FrameDecoding::work(void* decompressor) {
     for (std::size_t i = next_++; i < jpegs_.size() && !stop_; i = next_++) {
-        decode(i, decompressor.get());
+        decode(i, decompressor);
     }
 }
 

@@ -30,12 +30,13 @@ public:
 // The 28 frames decoded once each, straight into 32-bit pixels of one layout, 640 x 480 with
 // kFramePitch bytes a row, in memory that lives as long as this object. Frame 0 is decoded
 // first, on a thread of its own, while the constructing thread goes on with its own work; the
-// others on worker threads, lowest index first, once they are started.
+// others on worker threads, lowest index first, once they are started. The thread of frame 0 is
+// one of the workers.
 class FrameDecoding {
 public:
-    // Starts decoding frame 0, for `workers` later threads (at least one) to take on frames 1
-    // to 27. `jpegs` must outlive this object. A failure of frame 0 is kept like any other and
-    // reported by pixels(0).
+    // Starts decoding frame 0, for `workers` threads (at least one; the thread of frame 0 among
+    // them) to take on frames 1 to 27 once started. `jpegs` must outlive this object. A failure of
+    // frame 0 is kept like any other and reported by pixels(0).
     FrameDecoding(const FrameJpegs& jpegs, PixelLayout layout, unsigned workers);
 
     // Starts the workers on frames 1 to 27, if they have not started yet. Their first touch of
@@ -59,7 +60,7 @@ public:
 private:
     enum class State { Pending, Ready, Failed };
 
-    void work();
+    void work(void* decompressor);
     void decode(std::size_t i, void* decompressor);
 
     const FrameJpegs& jpegs_;
@@ -68,12 +69,14 @@ private:
     LargePageBlock block_;  // all frames, frame i at i * kFrameBytes; outlives the threads
     std::mutex mutex_;
     std::condition_variable done_;
+    std::condition_variable started_;  // the workers may start, or the decoding ends
+    bool workersStarted_ = false;      // guarded by mutex_
     std::vector<State> states_;        // guarded by mutex_
     std::vector<std::string> errors_;  // guarded by mutex_
     std::atomic<std::size_t> next_{1};
     std::atomic<bool> stop_{false};
-    std::thread first_;  // decodes frame 0
-    std::vector<std::thread> workers_;
+    std::thread first_;                 // decodes frame 0, then works with the others
+    std::vector<std::thread> workers_;  // the others
 };
 
 // Worker threads for a machine: one for each of its processors. The thread that starts the

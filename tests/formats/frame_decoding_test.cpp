@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -67,6 +68,20 @@ TEST_F(FrameDecodingTest, EveryLayoutHoldsTheDecodersColoursInItsOwnPlaces) {
                     px[c.red] != want[0] || px[c.green] != want[1] || px[c.blue] != want[2];
             }
             EXPECT_EQ(differing, 0u) << "frame " << frame;
+        }
+    }
+}
+
+TEST_F(FrameDecodingTest, AnyNumberOfWorkersDecodesEveryFrameAlike) {
+    // The thread of frame 0 works on with the others; with one worker it does all the frames.
+    FrameDecoding alone(jpegs_, PixelLayout::Bgrx, 1);
+    ASSERT_NO_THROW(alone.waitForAll());
+    for (const unsigned workers : {2u, 5u}) {
+        FrameDecoding decoding(jpegs_, PixelLayout::Bgrx, workers);
+        ASSERT_NO_THROW(decoding.waitForAll());
+        for (std::size_t frame = 0; frame < jpegs_.size(); ++frame) {
+            EXPECT_EQ(std::memcmp(decoding.pixels(frame), alone.pixels(frame), kFrameBytes), 0)
+                << workers << " workers, frame " << frame;
         }
     }
 }
