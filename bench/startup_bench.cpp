@@ -178,7 +178,7 @@ std::pair<double, double> repaintsAndCpu(Display* x, Window window, pid_t pid,
 // Decodes every JPEG into fresh 32-bit memory, one after another on this thread. With `huge`,
 // the memory is one block on 2 MiB pages where the system has them, as the player takes it;
 // without, a buffer of ordinary pages for each frame.
-void plainDecode(const std::array<std::span<const std::uint8_t>, 28>& jpegs, bool huge) {
+void plainDecode(const FrameJpegs& jpegs, bool huge) {
     std::optional<LargePageBlock> block;
     std::vector<std::unique_ptr<unsigned char[]>> buffers(jpegs.size());
     std::vector<unsigned char*> into(jpegs.size());

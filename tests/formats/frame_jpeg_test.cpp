@@ -12,6 +12,7 @@
 #include <turbojpeg.h>
 
 #include "description/embedded_window_description.hpp"
+#include "description/frame_store.hpp"
 #include "stream_map.hpp"
 
 namespace {
@@ -178,7 +179,7 @@ protected:
     }
 
     StreamMap map = mapStream(embeddedWindowDescription());
-    std::array<std::span<const std::uint8_t>, 28> frames;
+    FrameJpegs frames;
 };
 
 TEST_F(FrameJpegTest, HeaderSegmentsAreTheExpectedOnes) {
