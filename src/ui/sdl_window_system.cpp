@@ -75,13 +75,6 @@ int displayLost(Display*) {
 
 std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription& description,
                                                          std::string& error) {
-    // The frames decode while SDL starts and the window is made. Surfaces of
-    // SDL_PIXELFORMAT_RGB888 are 32-bit numbers 0x00RRGGBB, which is the layout of an X
-    // TrueColor screen of depth 24: drawing one is then a plain copy.
-    auto decoding = std::make_unique<FrameDecoding>(
-        description.frames, SDL_BYTEORDER == SDL_LIL_ENDIAN ? PixelLayout::Bgrx : PixelLayout::Xrgb,
-        decodingWorkers());
-
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A plain copy to the window: no GL context (and its threads and memory) for a
     // picture that is never scaled, and a TrueColor visual so no colormap stands
@@ -109,20 +102,11 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
         signal(SIGPIPE, SIG_IGN);
         XSetIOErrorHandler(displayLost);
     }
-    std::unique_ptr<SdlWindowSystem> self(
-        new SdlWindowSystem(std::move(video), std::move(decoding)));
-    self->scale_ = CoordinateScale{description.drawingArea.left / kUnitsPerPixel,
-                                   description.drawingArea.top / kUnitsPerPixel,
-                                   description.drawingArea.width / kUnitsPerPixel,
-                                   description.drawingArea.height / kUnitsPerPixel,
-                                   description.scaleWidth,
-                                   description.scaleHeight};
-
-    self->window_.reset(
+    SdlWindow window(
         SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
                          SDL_WINDOWPOS_UNDEFINED, description.clientWidth / kUnitsPerPixel,
                          description.clientHeight / kUnitsPerPixel, SDL_WINDOW_HIDDEN));
-    if (!self->window_) {
+    if (!window) {
         error = std::string("cannot open the window: ") + SDL_GetError();
         return nullptr;
     }
@@ -130,21 +114,41 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     if (const SdlSurface picture{SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint8_t*>(icon.rgba.data()), icon.size, icon.size, 32, icon.size * 4,
             SDL_PIXELFORMAT_RGBA32)}) {
-        SDL_SetWindowIcon(self->window_.get(), picture.get());  // SDL keeps a copy
+        SDL_SetWindowIcon(window.get(), picture.get());  // SDL keeps a copy
     }
-    if (SDL_GetWindowSurface(self->window_.get()) == nullptr) {
+    if (SDL_GetWindowSurface(window.get()) == nullptr) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
     }
-    return self;
+
+    // Frame 0 decodes while the window is shown; the others once it is on screen. Not
+    // earlier: a thread filling fresh memory while SDL starts slows SDL's start by more than
+    // frame 0 takes to decode. Surfaces of SDL_PIXELFORMAT_RGB888 are 32-bit numbers
+    // 0x00RRGGBB, which is the layout of an X TrueColor screen of depth 24: drawing one is then
+    // a plain copy.
+    auto decoding = std::make_unique<FrameDecoding>(
+        description.frames, SDL_BYTEORDER == SDL_LIL_ENDIAN ? PixelLayout::Bgrx : PixelLayout::Xrgb,
+        decodingWorkers());
+    const CoordinateScale scale{description.drawingArea.left / kUnitsPerPixel,
+                                description.drawingArea.top / kUnitsPerPixel,
+                                description.drawingArea.width / kUnitsPerPixel,
+                                description.drawingArea.height / kUnitsPerPixel,
+                                description.scaleWidth,
+                                description.scaleHeight};
+    return std::unique_ptr<SdlWindowSystem>(
+        new SdlWindowSystem(std::move(video), std::move(window), std::move(decoding), scale));
 }
 
 void SdlQuit::operator()(const char*) const { SDL_Quit(); }
 void SdlWindowDestroy::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 void SdlSurfaceFree::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 
-SdlWindowSystem::SdlWindowSystem(SdlVideo video, std::unique_ptr<FrameDecoding> decoding)
-    : video_(std::move(video)), decoding_(std::move(decoding)) {
+SdlWindowSystem::SdlWindowSystem(SdlVideo video, SdlWindow window,
+                                 std::unique_ptr<FrameDecoding> decoding, CoordinateScale scale)
+    : video_(std::move(video)),
+      window_(std::move(window)),
+      decoding_(std::move(decoding)),
+      scale_(scale) {
     for (std::size_t i = 0; i < frames_.size(); ++i) {
         frames_[i].index = static_cast<int>(i);
     }

@@ -38,9 +38,10 @@ using SdlSurface = std::unique_ptr<SDL_Surface, SdlSurfaceFree>;
 // the drawing area. Translates SDL events into the form's handlers.
 class SdlWindowSystem final : public WindowSystem, public FrameHolders {
 public:
-    // Starts decoding the frames of `description` (frame 0 first, the rest on worker
-    // threads), then opens the window it describes. Returns nullptr and sets `error` when there
-    // is no display or SDL fails. `description` must outlive the window system.
+    // Opens the window `description` describes, hidden, then starts decoding its frames (frame
+    // 0 first, the rest on worker threads once frame 0 is on screen). Returns nullptr and sets
+    // `error` when there is no display or SDL fails. `description` must outlive the window
+    // system.
     static std::unique_ptr<SdlWindowSystem> create(const WindowDescription& description,
                                                    std::string& error);
     ~SdlWindowSystem() override;
@@ -59,7 +60,8 @@ public:
     const Frame* picture(std::size_t i) override;
 
 private:
-    SdlWindowSystem(SdlVideo video, std::unique_ptr<FrameDecoding> decoding);
+    SdlWindowSystem(SdlVideo video, SdlWindow window, std::unique_ptr<FrameDecoding> decoding,
+                    CoordinateScale scale);
     void dispatch(MainForm& form, const SDL_Event& event);
     void repaintIfNeeded();
     // Lets go of the surfaces, the window and SDL itself, in that order; again does nothing.
