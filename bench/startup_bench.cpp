@@ -213,7 +213,9 @@ int main(int argc, char** argv) {
     }
     const std::string player = argv[1];
     const std::string bare = argv[2];
-    const int runs = argc > 3 ? std::stoi(argv[3]) : 15;
+    // Launch times on a virtual machine spread by tens of milliseconds from run to run, mostly
+    // in SDL's start; 31 pairs keep the median's ratio steady to a few hundredths.
+    const int runs = argc > 3 ? std::stoi(argv[3]) : 31;
     try {
         std::string error;
         const auto description = readWindowDescription(embeddedWindowDescription(), error);
