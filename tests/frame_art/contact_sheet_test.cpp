@@ -15,6 +15,7 @@
 
 #include "engine/frame.hpp"
 #include "ppm.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -23,15 +24,11 @@ namespace fs = std::filesystem;
 class ContactSheet : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "contact_sheet_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         fs::create_directory(dir_ / "frames");
         for (int i = 0; i < kFrameCount; ++i) {
             writeFrame(i, frame(i, kWidth, kHeight));
         }
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Small frames, each of its own colour with a diagonal line, so no two tiles agree.
     static Picture frame(int i, int width, int height) {
@@ -71,7 +68,8 @@ protected:
     // Tiles of 32 x 24 pixels, room beside the two-digit index in their corner.
     static constexpr int kWidth = 128;
     static constexpr int kHeight = 96;
-    fs::path dir_;
+    TempDir tmp_{"contact_sheet"};
+    const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(ContactSheet, ItsOwnSheetPassesTheCheck) {

@@ -169,33 +169,32 @@ std::vector<LineRun> runsAlong(const RgbView& view, double originX, double origi
     return runs;
 }
 
-int countDifferingPixels(const RgbView& a, const RgbView& b, int threshold) {
+namespace {
+
+// Pixels at the same place in two pictures of one size for which `differ` holds.
+template <typename Differ>
+int countPixelPairs(const RgbView& a, const RgbView& b, Differ differ) {
     assert(a.width == b.width && a.height == b.height);
     int count = 0;
     for (int y = 0; y < a.height; ++y) {
         for (int x = 0; x < a.width; ++x) {
-            const Rgb p = pixelAt(a, x, y);
-            const Rgb q = pixelAt(b, x, y);
-            if (std::abs(p.r - q.r) > threshold || std::abs(p.g - q.g) > threshold ||
-                std::abs(p.b - q.b) > threshold) {
-                ++count;
-            }
+            count += differ(pixelAt(a, x, y), pixelAt(b, x, y)) ? 1 : 0;
         }
     }
     return count;
 }
 
+}  // namespace
+
+int countDifferingPixels(const RgbView& a, const RgbView& b, int threshold) {
+    return countPixelPairs(a, b, [threshold](Rgb p, Rgb q) {
+        return std::abs(p.r - q.r) > threshold || std::abs(p.g - q.g) > threshold ||
+               std::abs(p.b - q.b) > threshold;
+    });
+}
+
 int countChangedPixels(const RgbView& a, const RgbView& b, int threshold) {
-    assert(a.width == b.width && a.height == b.height);
-    int count = 0;
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            const Rgb p = pixelAt(a, x, y);
-            const Rgb q = pixelAt(b, x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > threshold) {
-                ++count;
-            }
-        }
-    }
-    return count;
+    return countPixelPairs(a, b, [threshold](Rgb p, Rgb q) {
+        return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > threshold;
+    });
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ppm.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -19,20 +20,14 @@ namespace fs = std::filesystem;
 
 class Ppm : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ppm_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string writeBytes(const std::string& name, const std::string& bytes) const {
         const std::string path = (dir_ / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
 
-    fs::path dir_;
+    TempDir tmp_{"ppm"};
+    const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(Ppm, WritesTheRendererHeaderAndReadsItBack) {

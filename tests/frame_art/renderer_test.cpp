@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/frame.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -34,14 +35,8 @@ int runRenderer(const std::string& args, const fs::path& errFile) {
 
 class FrameRenderer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "frame_renderer_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
+    TempDir tmp_{"frame_renderer"};
+    const fs::path dir_ = tmp_.path();
 };
 
 std::string frameName(int i) {
