@@ -38,6 +38,7 @@
 #include "frames/jpeg_decoder.hpp"
 #include "frames/large_page_block.hpp"
 #include "virtual_display.hpp"
+#include "x_connection.hpp"
 
 namespace {
 
@@ -230,8 +231,8 @@ int main(int argc, char** argv) {
                    static_cast<std::streamsize>(description->frames[0].size()));
 
         VirtualDisplay display;
-        Display* x = XOpenDisplay(display.name().c_str());
-        if (x == nullptr) throw std::runtime_error("cannot connect to " + display.name());
+        const XConnection connection(display.name());
+        Display* x = connection.get();
 
         // Launch to frame 0, the two programs taking turns so that any drift of the machine
         // touches both alike.
@@ -300,7 +301,6 @@ int main(int argc, char** argv) {
         const auto [fastRate, fastCpu] = repaintsAndCpu(x, *window, process.pid(), 3s);
         std::printf("fastest pace: %.0f repaints/s, CPU %.1f %% of a core\n", fastRate, fastCpu);
         process.stop(SIGTERM, 2s);
-        XCloseDisplay(x);
         std::filesystem::remove(jpegPath);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "startup_bench: %s\n", e.what());

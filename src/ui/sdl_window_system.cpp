@@ -279,11 +279,12 @@ void SdlWindowSystem::repaintIfNeeded() {
         SDL_BlitSurface(frame.get(), nullptr, screen, &at);
     }
     SDL_UpdateWindowSurface(window_.get());
-    painted_ = picture_;
-    if (picture_ != nullptr) {
-        // Frame 0 is on screen: now the others may take the processors.
+    if (painted_ == nullptr && picture_ != nullptr) {
+        // Frame 0 is on screen: now the others may take the processors. Once only, not on
+        // every repaint of the loop.
         decoding_->startWorkers();
     }
+    painted_ = picture_;
     exposed_ = false;
 }
 

@@ -11,6 +11,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "x_connection.hpp"
+
 namespace {
 
 constexpr auto kToolTimeout = std::chrono::seconds(10);
@@ -121,10 +123,8 @@ std::optional<Picture> PlayerSession::screenshot(std::string& error) {
 }
 
 void PlayerSession::sendCloseRequest() {
-    Display* x = XOpenDisplay(display_.name().c_str());
-    if (x == nullptr) {
-        throw std::runtime_error("cannot open display " + display_.name());
-    }
+    const XConnection connection(display_.name());
+    Display* x = connection.get();
     const Window target = std::stoul(window_, nullptr, 0);
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -135,7 +135,6 @@ void PlayerSession::sendCloseRequest() {
     event.xclient.data.l[1] = CurrentTime;
     const Status sent = XSendEvent(x, target, False, NoEventMask, &event);
     XSync(x, False);
-    XCloseDisplay(x);
     if (sent == 0) {
         throw std::runtime_error("XSendEvent refused the close request");
     }

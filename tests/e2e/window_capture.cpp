@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <memory>
-#include <stdexcept>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -34,19 +33,14 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-WindowCapture::WindowCapture(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
-    if (display_ == nullptr) {
-        throw std::runtime_error("cannot connect to display " + display);
-    }
+WindowCapture::WindowCapture(const std::string& display) : connection_(display) {
     XSetErrorHandler(noteError);
 }
-
-WindowCapture::~WindowCapture() { XCloseDisplay(display_); }
 
 std::optional<Picture> WindowCapture::capture(unsigned long window, std::string& error) {
     lastErrorCode = 0;
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display_, window, &attributes) == 0) {
+    if (XGetWindowAttributes(connection_.get(), window, &attributes) == 0) {
         error = "window " + std::to_string(window) + " is gone";
         return std::nullopt;
     }
@@ -59,7 +53,7 @@ std::optional<Picture> WindowCapture::capture(unsigned long window, std::string&
         return std::nullopt;
     }
     const std::unique_ptr<XImage, ImageDeleter> image(
-        XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+        XGetImage(connection_.get(), window, 0, 0, static_cast<unsigned>(attributes.width),
                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
     if (!image) {
         // Unmapped, or partly off the screen, between the two requests.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "frames/picture.hpp"
+#include "x_connection.hpp"
 
-struct _XDisplay;
 struct _XImage;
 
 // Reads what windows on one display show, over one X connection kept open for the whole
@@ -15,9 +15,6 @@ class WindowCapture {
 public:
     // Connects to `display` (":N"); throws std::runtime_error when it cannot.
     explicit WindowCapture(const std::string& display);
-    ~WindowCapture();
-    WindowCapture(const WindowCapture&) = delete;
-    WindowCapture& operator=(const WindowCapture&) = delete;
 
     // The inside of window `window` as the screen shows it now, at the window's own size.
     // nullopt and `error` when the window is gone, not on screen, or has a pixel layout this
@@ -25,7 +22,7 @@ public:
     std::optional<Picture> capture(unsigned long window, std::string& error);
 
 private:
-    _XDisplay* display_ = nullptr;
+    XConnection connection_;
 };
 
 // Converts an image in a TrueColor layout (one channel per mask, any width of pixel) to RGB.

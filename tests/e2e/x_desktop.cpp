@@ -83,14 +83,6 @@ std::string temporaryDirectory(const std::string& stem) {
 
 }  // namespace
 
-XConnection::XConnection(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
-    if (display_ == nullptr) {
-        throw std::runtime_error("cannot open display " + display);
-    }
-}
-
-XConnection::~XConnection() { XCloseDisplay(display_); }
-
 bool ScreenRect::contains(int px, int py) const {
     return px >= x && px < x + width && py >= y && py < y + height;
 }
