@@ -257,8 +257,11 @@ int main(int argc, char** argv) {
         // Decoding, the player's way against one thread doing the same into the same kind of
         // memory, taking turns; then one thread into ordinary pages, apart, since what it leaves
         // behind in the memory system slows whatever maps memory next.
+        // A decode takes some 10 ms and its time spreads by a few from one to the next; 31
+        // pairs keep the median's ratio steady.
+        constexpr int kDecodePairs = 31;
         std::vector<double> playerDecode, plainHuge, plainSmall;
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < kDecodePairs; ++i) {
             for (int which = 0; which < 2; ++which) {
                 const bool isPlayer = (which + i) % 2 == 0;
                 const auto start = Clock::now();
@@ -278,10 +281,10 @@ int main(int argc, char** argv) {
             plainSmall.push_back(ms(Clock::now() - start));
         }
         std::printf(
-            "decode of the 28 frames, median of 10: player (%u workers) %.1f ms, "
+            "decode of the 28 frames, median of %d: player (%u workers) %.1f ms, "
             "single-threaded into the same memory %.1f ms, ratio %.2f (target <= 0.6); "
-            "single-threaded into 4 KiB pages %.1f ms, ratio %.2f\n",
-            decodingWorkers(), median(playerDecode), median(plainHuge),
+            "single-threaded into 4 KiB pages, median of 10, %.1f ms, ratio %.2f\n",
+            kDecodePairs, decodingWorkers(), median(playerDecode), median(plainHuge),
             median(playerDecode) / median(plainHuge), median(plainSmall),
             median(playerDecode) / median(plainSmall));
 

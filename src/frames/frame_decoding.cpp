@@ -1,5 +1,6 @@
 #include "frames/frame_decoding.hpp"
 
+#include <algorithm>
 #include <cassert>
 
 #include <turbojpeg.h>
@@ -22,6 +23,40 @@ int turboFormat(PixelLayout layout) {
     return TJPF_BGRX;
 }
 
+// For each frame, the lowest frame stored as the same bytes; itself when there is none.
+std::vector<std::size_t> firstAlike(const FrameJpegs& jpegs) {
+    std::vector<std::size_t> same(jpegs.size());
+    for (std::size_t i = 0; i < jpegs.size(); ++i) {
+        same[i] = i;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (same[j] == j && std::ranges::equal(jpegs[i], jpegs[j])) {
+                same[i] = j;
+                break;
+            }
+        }
+    }
+    return same;
+}
+
+// Slot of each frame's pixels: frames that are decoded take the next free slot, in order; the
+// others share the slot of the frame they repeat.
+std::vector<std::size_t> slotsFor(const std::vector<std::size_t>& sameAs) {
+    std::vector<std::size_t> slots(sameAs.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < sameAs.size(); ++i) {
+        slots[i] = sameAs[i] == i ? next++ : slots[sameAs[i]];
+    }
+    return slots;
+}
+
+std::vector<std::size_t> decodedAfterFirst(const std::vector<std::size_t>& sameAs) {
+    std::vector<std::size_t> frames;
+    for (std::size_t i = 1; i < sameAs.size(); ++i) {
+        if (sameAs[i] == i) frames.push_back(i);
+    }
+    return frames;
+}
+
 }  // namespace
 
 unsigned decodingWorkers() {
@@ -33,7 +68,10 @@ FrameDecoding::FrameDecoding(const FrameJpegs& jpegs, PixelLayout layout, unsign
     : jpegs_(jpegs),
       layout_(layout),
       workerCount_(workers > 0 ? workers : 1),
-      block_(kFrameBytes * jpegs.size()),
+      sameAs_(firstAlike(jpegs)),
+      slots_(slotsFor(sameAs_)),
+      toDecode_(decodedAfterFirst(sameAs_)),
+      block_(kFrameBytes * (toDecode_.size() + 1)),
       states_(jpegs.size(), State::Pending),
       errors_(jpegs.size()) {
     first_ = std::thread([this] {
@@ -75,8 +113,8 @@ FrameDecoding::~FrameDecoding() {
 }
 
 void FrameDecoding::work(void* decompressor) {
-    for (std::size_t i = next_++; i < jpegs_.size() && !stop_; i = next_++) {
-        decode(i, decompressor);
+    for (std::size_t n = next_++; n < toDecode_.size() && !stop_; n = next_++) {
+        decode(toDecode_[n], decompressor);
     }
 }
 
@@ -96,9 +134,9 @@ void FrameDecoding::decode(std::size_t i, void* decompressor) {
         // Checked before decoding: the buffer holds exactly one frame.
         error = "expected 640 x 480 pixels, found " + std::to_string(width) + " x " +
                 std::to_string(height);
-    } else if (tjDecompress2(decompressor, jpeg.data(), size, block_.data() + i * kFrameBytes,
-                             kFramePixelsWide, kFramePitch, kFramePixelsHigh, turboFormat(layout_),
-                             TJFLAG_STOPONWARNING) != 0) {
+    } else if (tjDecompress2(decompressor, jpeg.data(), size,
+                             block_.data() + slots_[i] * kFrameBytes, kFramePixelsWide, kFramePitch,
+                             kFramePixelsHigh, turboFormat(layout_), TJFLAG_STOPONWARNING) != 0) {
         error = tjGetErrorStr2(decompressor);
     }
     const bool failed = !error.empty();
@@ -115,10 +153,11 @@ void FrameDecoding::decode(std::size_t i, void* decompressor) {
 
 const std::uint8_t* FrameDecoding::pixels(std::size_t i) {
     assert(i < states_.size());
-    if (i > 0) startWorkers();
+    const std::size_t decoded = sameAs_[i];
+    if (decoded > 0) startWorkers();
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (states_[i] == State::Ready) return block_.data() + i * kFrameBytes;
+        if (states_[decoded] == State::Ready) return block_.data() + slots_[i] * kFrameBytes;
         for (std::size_t f = 0; f < states_.size(); ++f) {
             if (states_[f] == State::Failed) {
                 throw FrameDecodeError("frame " + std::to_string(f) + ": " + errors_[f]);

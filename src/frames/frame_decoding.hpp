@@ -31,7 +31,8 @@ public:
 // kFramePitch bytes a row, in memory that lives as long as this object. Frame 0 is decoded
 // first, on a thread of its own, while the constructing thread goes on with its own work; the
 // others on worker threads, lowest index first, once they are started. The thread of frame 0 is
-// one of the workers.
+// one of the workers. Frames stored as the same bytes (the sequence ends on a repeat of an
+// earlier frame) are decoded once and share their pixels.
 class FrameDecoding {
 public:
     // Starts decoding frame 0, for `workers` threads (at least one; the thread of frame 0 among
@@ -66,14 +67,17 @@ private:
     const FrameJpegs& jpegs_;
     const PixelLayout layout_;
     const unsigned workerCount_;
-    LargePageBlock block_;  // all frames, frame i at i * kFrameBytes; outlives the threads
+    const std::vector<std::size_t> sameAs_;    // the lowest frame stored as the same bytes
+    const std::vector<std::size_t> slots_;     // where each frame's pixels lie in block_
+    const std::vector<std::size_t> toDecode_;  // the frames after 0 the workers decode, in order
+    LargePageBlock block_;                     // slot s at s * kFrameBytes; outlives the threads
     std::mutex mutex_;
     std::condition_variable done_;
-    std::condition_variable started_;  // the workers may start, or the decoding ends
-    bool workersStarted_ = false;      // guarded by mutex_
-    std::vector<State> states_;        // guarded by mutex_
-    std::vector<std::string> errors_;  // guarded by mutex_
-    std::atomic<std::size_t> next_{1};
+    std::condition_variable started_;   // the workers may start, or the decoding ends
+    bool workersStarted_ = false;       // guarded by mutex_
+    std::vector<State> states_;         // guarded by mutex_; of the frames that are decoded
+    std::vector<std::string> errors_;   // guarded by mutex_
+    std::atomic<std::size_t> next_{0};  // into toDecode_
     std::atomic<bool> stop_{false};
     std::thread first_;                 // decodes frame 0, then works with the others
     std::vector<std::thread> workers_;  // the others

@@ -6,14 +6,17 @@
 
 LargePageBlock::LargePageBlock(std::size_t bytes) {
     constexpr std::size_t kLargePage = std::size_t{2} << 20;
-    mappingBytes_ = bytes + kLargePage;
+    // Whole large pages, and one more to align the start: a tail on small pages would fault
+    // once for every 4 KiB of it.
+    const std::size_t wholePages = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    mappingBytes_ = wholePages + kLargePage;
     mapping_ =
         mmap(nullptr, mappingBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping_ == MAP_FAILED) throw std::bad_alloc();
     const auto address = reinterpret_cast<std::uintptr_t>(mapping_);
     data_ = static_cast<std::uint8_t*>(mapping_) +
             (((address + kLargePage - 1) & ~(kLargePage - 1)) - address);
-    madvise(data_, bytes, MADV_HUGEPAGE);  // a hint; 4 KiB pages do as well, only slower
+    madvise(data_, wholePages, MADV_HUGEPAGE);  // a hint; 4 KiB pages do as well, only slower
 }
 
 LargePageBlock::~LargePageBlock() { munmap(mapping_, mappingBytes_); }

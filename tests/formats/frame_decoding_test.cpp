@@ -86,6 +86,37 @@ TEST_F(FrameDecodingTest, AnyNumberOfWorkersDecodesEveryFrameAlike) {
     }
 }
 
+TEST_F(FrameDecodingTest, FramesStoredAsTheSameBytesAreDecodedOnceAndShareTheirPixels) {
+    // Frame 5 given frame 3's bytes, from memory of its own: alike by content, not by place.
+    const std::vector<std::uint8_t> copy = stored(3);
+    const FrameJpegs jpegs = withFrame(5, copy);
+    FrameDecoding decoding(jpegs, PixelLayout::Bgrx, 2);
+    ASSERT_NO_THROW(decoding.waitForAll());
+    EXPECT_EQ(decoding.pixels(5), decoding.pixels(3));
+    FrameDecoding apart(jpegs_, PixelLayout::Bgrx, 2);
+    ASSERT_NO_THROW(apart.waitForAll());
+    for (std::size_t frame = 0; frame < jpegs.size(); ++frame) {
+        const std::size_t want = frame == 5 ? 3 : frame;
+        EXPECT_EQ(std::memcmp(decoding.pixels(frame), apart.pixels(want), kFrameBytes), 0)
+            << "frame " << frame;
+    }
+    // The stored sequence ends on frame 17 again.
+    EXPECT_EQ(apart.pixels(27), apart.pixels(17));
+
+    // A repeat of a frame that cannot be decoded fails with it, under the first one's number.
+    std::vector<std::uint8_t> cut = stored(4);
+    cut.resize(cut.size() / 2);
+    FrameJpegs broken = withFrame(4, cut);
+    broken[6] = cut;
+    FrameDecoding failing(broken, PixelLayout::Bgrx, 2);
+    try {
+        failing.pixels(6);
+        ADD_FAILURE() << "frame 6 came out";
+    } catch (const FrameDecodeError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("frame 4: ", 0), 0u) << e.what();
+    }
+}
+
 TEST_F(FrameDecodingTest, AFrameThatCannotBeDecodedIsNamedWithTheDecodersMessage) {
     std::vector<std::uint8_t> cut = stored(9);
     cut.resize(cut.size() / 2);
