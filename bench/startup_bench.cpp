@@ -2,7 +2,8 @@
 // the same private X server, printed with their ratios:
 //   - launch to frame 0 on screen, the player against bare_viewer (SDL + TurboJPEG, one frame),
 //     interleaved run for run;
-//   - decoding the 28 frames the way the player does against a plain single-threaded decode;
+//   - decoding the 28 frames the way the player does against a plain single-threaded decode,
+//     and a plain split of that decode over the same threads as the floor of the machine;
 //   - peak resident memory once all frames are loaded;
 //   - repaints per second and CPU share at the fastest pace, and CPU share at the start pace.
 // The screen is read in-process, a band of rows through the picture every millisecond.
@@ -19,6 +20,7 @@
 
 #include <signal.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -176,10 +178,11 @@ std::pair<double, double> repaintsAndCpu(Display* x, Window window, pid_t pid,
     return {static_cast<double>(repaints) / seconds, 100.0 * cpu / seconds};
 }
 
-// Decodes every JPEG into fresh 32-bit memory, one after another on this thread. With `huge`,
-// the memory is one block on 2 MiB pages where the system has them, as the player takes it;
-// without, a buffer of ordinary pages for each frame.
-void plainDecode(const FrameJpegs& jpegs, bool huge) {
+// Decodes every JPEG into fresh 32-bit memory, on `threads` threads taking the frames in turn,
+// with nothing else: no header check, no frame kept back, no waiting for the workers. With
+// `huge`, the memory is one block on 2 MiB pages where the system has them, as the player takes
+// it; without, a buffer of ordinary pages for each frame.
+void plainDecode(const FrameJpegs& jpegs, bool huge, unsigned threads) {
     std::optional<LargePageBlock> block;
     std::vector<std::unique_ptr<unsigned char[]>> buffers(jpegs.size());
     std::vector<unsigned char*> into(jpegs.size());
@@ -192,17 +195,23 @@ void plainDecode(const FrameJpegs& jpegs, bool huge) {
             into[i] = buffers[i].get();
         }
     }
-    tjhandle decoder = tjInitDecompress();
-    for (std::size_t i = 0; i < jpegs.size(); ++i) {
-        if (tjDecompress2(decoder, jpegs[i].data(), static_cast<unsigned long>(jpegs[i].size()),
-                          into[i], kFramePixelsWide, kFramePitch, kFramePixelsHigh, TJPF_BGRX,
-                          0) != 0) {
-            const std::string message = tjGetErrorStr2(decoder);
-            tjDestroy(decoder);
-            throw std::runtime_error("frame " + std::to_string(i) + ": " + message);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto decodeInTurn = [&] {
+        tjhandle decoder = tjInitDecompress();
+        for (std::size_t i = next++; i < jpegs.size(); i = next++) {
+            failed = failed || tjDecompress2(decoder, jpegs[i].data(),
+                                             static_cast<unsigned long>(jpegs[i].size()), into[i],
+                                             kFramePixelsWide, kFramePitch, kFramePixelsHigh,
+                                             TJPF_BGRX, 0) != 0;
         }
-    }
-    tjDestroy(decoder);
+        tjDestroy(decoder);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(decodeInTurn);
+    decodeInTurn();
+    for (std::thread& helper : helpers) helper.join();
+    if (failed) throw std::runtime_error("a frame could not be decoded");
 }
 
 }  // namespace
@@ -254,39 +263,46 @@ int main(int argc, char** argv) {
             " ratio %.2f (target <= 1.1)\n",
             runs, playerMs, bareMs, playerMs / bareMs);
 
-        // Decoding, the player's way against one thread doing the same into the same kind of
-        // memory, taking turns; then one thread into ordinary pages, apart, since what it leaves
-        // behind in the memory system slows whatever maps memory next.
-        // A decode takes some 10 ms and its time spreads by a few from one to the next; 31
-        // pairs keep the median's ratio steady.
-        constexpr int kDecodePairs = 31;
-        std::vector<double> playerDecode, plainHuge, plainSmall;
-        for (int i = 0; i < kDecodePairs; ++i) {
-            for (int which = 0; which < 2; ++which) {
-                const bool isPlayer = (which + i) % 2 == 0;
+        // Decoding: the player's way; one thread doing the same into the same kind of memory;
+        // and a plain split of it over as many threads as the player has, the machine's floor.
+        // They take turns. Then one thread into ordinary pages, apart, since what it leaves
+        // behind in the memory system slows whatever maps memory next. A decode takes some
+        // 10 ms and its time spreads by a few from one to the next; 31 rounds keep the
+        // medians' ratios steady.
+        constexpr int kDecodeRounds = 31;
+        const unsigned workers = decodingWorkers();
+        std::vector<double> decodes[3];  // player, one thread, plain split
+        for (int i = 0; i < kDecodeRounds; ++i) {
+            for (int which = 0; which < 3; ++which) {
+                const int way = (which + i) % 3;
                 const auto start = Clock::now();
-                if (isPlayer) {
-                    FrameDecoding decoding(description->frames, PixelLayout::Bgrx,
-                                           decodingWorkers());
+                if (way == 0) {
+                    // All processors from the start, as once the player's first frame is on
+                    // screen; the player holds them back only while its window is shown.
+                    FrameDecoding decoding(description->frames, PixelLayout::Bgrx, workers);
+                    decoding.startWorkers();
                     decoding.waitForAll();
                 } else {
-                    plainDecode(description->frames, true);
+                    plainDecode(description->frames, true, way == 1 ? 1 : workers);
                 }
-                (isPlayer ? playerDecode : plainHuge).push_back(ms(Clock::now() - start));
+                decodes[way].push_back(ms(Clock::now() - start));
             }
         }
+        std::vector<double> plainSmall;
         for (int i = 0; i < 10; ++i) {
             const auto start = Clock::now();
-            plainDecode(description->frames, false);
+            plainDecode(description->frames, false, 1);
             plainSmall.push_back(ms(Clock::now() - start));
         }
+        const double playerDecode = median(decodes[0]), single = median(decodes[1]),
+                     split = median(decodes[2]);
         std::printf(
             "decode of the 28 frames, median of %d: player (%u workers) %.1f ms, "
             "single-threaded into the same memory %.1f ms, ratio %.2f (target <= 0.6); "
+            "plain split over %u threads %.1f ms, ratio %.2f; "
             "single-threaded into 4 KiB pages, median of 10, %.1f ms, ratio %.2f\n",
-            kDecodePairs, decodingWorkers(), median(playerDecode), median(plainHuge),
-            median(playerDecode) / median(plainHuge), median(plainSmall),
-            median(playerDecode) / median(plainSmall));
+            kDecodeRounds, workers, playerDecode, single, playerDecode / single, workers, split,
+            split / single, median(plainSmall), playerDecode / median(plainSmall));
 
         // One longer run: memory once loaded, the start pace, then the fastest pace.
         ChildProcess process = launch({player}, display);
