@@ -1,8 +1,11 @@
 #include "ui/sdl_window_system.hpp"
 
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +74,16 @@ int displayLost(Display*) {
     std::_Exit(1);
 }
 
+// Takes the page faults of fresh memory in one call, not one trap for every 4 KiB written: on a
+// virtual machine the window's pixels then take half the time to touch first. A hint; on
+// failure the writes take the faults as before.
+void prefault(void* start, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(start) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription& description,
@@ -116,10 +129,13 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
             SDL_PIXELFORMAT_RGBA32)}) {
         SDL_SetWindowIcon(window.get(), picture.get());  // SDL keeps a copy
     }
-    if (SDL_GetWindowSurface(window.get()) == nullptr) {
+    SDL_Surface* const screen = SDL_GetWindowSurface(window.get());
+    if (screen == nullptr) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
     }
+    // Fresh shared memory, first touched by the first paint.
+    prefault(screen->pixels, static_cast<std::size_t>(screen->pitch) * screen->h);
 
     // Frame 0 decodes while the window is shown; the others once it is on screen. Not
     // earlier: a thread filling fresh memory while SDL starts slows SDL's start by more than
