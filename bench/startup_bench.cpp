@@ -267,8 +267,8 @@ int main(int argc, char** argv) {
         // and a plain split of it over as many threads as the player has, the machine's floor.
         // They take turns. Then one thread into ordinary pages, apart, since what it leaves
         // behind in the memory system slows whatever maps memory next. A decode takes some
-        // 10 ms and its time spreads by a few from one to the next; 31 rounds keep the
-        // medians' ratios steady.
+        // 10 ms, and on a virtual machine a round now and then takes half as long again; 31
+        // rounds keep those few from moving the medians.
         constexpr int kDecodeRounds = 31;
         const unsigned workers = decodingWorkers();
         std::vector<double> decodes[3];  // player, one thread, plain split
