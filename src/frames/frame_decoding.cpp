@@ -49,6 +49,7 @@ std::vector<std::size_t> slotsFor(const std::vector<std::size_t>& sameAs) {
     return slots;
 }
 
+// The frames after frame 0 that are decoded at all, lowest first.
 std::vector<std::size_t> decodedAfterFirst(const std::vector<std::size_t>& sameAs) {
     std::vector<std::size_t> frames;
     for (std::size_t i = 1; i < sameAs.size(); ++i) {

@@ -91,17 +91,13 @@ void placeTile(Picture& sheet, const Picture& frame, int x0, int y0) {
             std::array<int, 3> sum{};
             for (int dy = 0; dy < kShrink; ++dy) {
                 for (int dx = 0; dx < kShrink; ++dx) {
-                    const std::size_t at =
-                        (static_cast<std::size_t>(ty * kShrink + dy) * frame.width +
-                         static_cast<std::size_t>(tx * kShrink + dx)) *
-                        3;
+                    const std::uint8_t* q = frame.pixel(tx * kShrink + dx, ty * kShrink + dy);
                     for (std::size_t c = 0; c < 3; ++c) {
-                        sum[c] += frame.rgb[at + c];
+                        sum[c] += q[c];
                     }
                 }
             }
-            std::uint8_t* p =
-                &sheet.rgb[(static_cast<std::size_t>(y0 + ty) * sheet.width + x0 + tx) * 3];
+            std::uint8_t* p = sheet.pixel(x0 + tx, y0 + ty);
             for (std::size_t c = 0; c < 3; ++c) {
                 p[c] = static_cast<std::uint8_t>((sum[c] + kShrink * kShrink / 2) /
                                                  (kShrink * kShrink));
