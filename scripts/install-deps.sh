@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the player and the tests need:
+#   - the Wayland client library, its protocol scanner and the protocols, for the window's size
+#     under a Wayland compositor;
 #   - clang and its runtimes for the fuzzer and the sanitizers, and llvm for the symbolizer that
 #     names the lines in their reports;
 #   - clang-format for the check of the sources' layout;
 #   - xvfb, xdotool and x11-utils (xprop, xwininfo) for the end-to-end tests, libxtst-dev for the
 #     tests that drive the player with synthetic input, openbox for the tests under a window
 #     manager, and libxdamage-dev for the benchmark that counts its repaints;
+#   - sway, grim and wtype for the tests under a Wayland compositor with no X server (sway
+#     brings Mesa, whose EGL the player's window surface is drawn through there); none of them
+#     is needed to build or run the player;
 #   - the desktop's validators, groff for the manual page and dpkg-dev for the package.
 # Idempotent: does nothing when everything is present; refreshes the package
 # lists only when something is missing.
@@ -14,10 +19,12 @@ set -euo pipefail
 packages=(
     g++ make cmake ninja-build pkg-config
     libsdl2-dev libx11-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
+    libwayland-dev libwayland-bin wayland-protocols
     libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils libxtst-dev
     clang clang-format llvm libclang-rt-14-dev
     openbox
+    sway grim wtype
     desktop-file-utils appstream groff-base dpkg-dev
     libxdamage-dev
 )

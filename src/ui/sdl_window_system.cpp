@@ -9,10 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <xdg-shell-client-protocol.h>
 
 #include "description/window_description.hpp"
 #include "ui/idle_sleep.hpp"
@@ -84,18 +89,78 @@ void prefault(void* start, std::size_t bytes) {
     madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 }
 
+// SDL's reason for the call that just failed, or `otherwise` when it gave none.
+std::string sdlReason(const char* otherwise) {
+    const char* said = SDL_GetError();
+    return said != nullptr && *said != 0 ? said : otherwise;
+}
+
+// Whether SDL can copy frames straight into the window's own memory: only its X11 driver has
+// such a surface, and only for screens whose pixels it knows: packed RGB of 16 or 32 bits a
+// pixel. SDL's format of the window is that of the visual its X11 window is made with.
+bool plainCopyFits(SDL_Window* window) {
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return false;
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    return format != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_INDEXED(format) &&
+           !SDL_ISPIXELFORMAT_FOURCC(format) &&
+           (SDL_BYTESPERPIXEL(format) == 2 || SDL_BYTESPERPIXEL(format) == 4);
+}
+
+// The screen's depth in bits and whether its visual is TrueColor, for an X11 window; nullopt
+// for other drivers.
+std::optional<std::pair<int, bool>> xScreenDepth(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return std::nullopt;
+    }
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) {
+        return std::nullopt;
+    }
+    const int visualClass = attributes.visual->c_class;
+    return std::pair{attributes.depth, visualClass == TrueColor || visualClass == DirectColor};
+}
+
+// Why no window surface could be had, after SDL_GetWindowSurface failed.
+std::string cannotDraw(SDL_Window* window, const std::string& asked) {
+    const std::string reason = sdlReason("SDL gave no reason");
+    if (const auto screen = xScreenDepth(window);
+        screen && (screen->first < 15 || !screen->second)) {
+        return "cannot draw on this screen: it has " + std::to_string(screen->first) +
+               " bits a pixel" + (screen->second ? "" : " through a colour map") +
+               ", and the player needs a TrueColor screen of 15 bits a pixel or more";
+    }
+    return "cannot draw in a window of " + asked + ": " + reason;
+}
+
+// Under Wayland, asks the compositor for the window's size as its least and its most, as SDL
+// asks X11 window managers for a window that cannot be resized; a tiling compositor then floats
+// the window at that size instead of stretching it. SDL 2.26 says neither there. Called once the
+// window is shown, which is when SDL makes its toplevel, and before the first frame's commit,
+// which is when the compositor places it.
+void askForOneSize(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND ||
+        info.info.wl.xdg_toplevel == nullptr) {
+        return;
+    }
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    xdg_toplevel_set_min_size(info.info.wl.xdg_toplevel, width, height);
+    xdg_toplevel_set_max_size(info.info.wl.xdg_toplevel, width, height);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription& description,
                                                          std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // A plain copy to the window: no GL context (and its threads and memory) for a
-    // picture that is never scaled, and a TrueColor visual so no colormap stands
-    // between the frame's pixels and the screen.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A TrueColor visual, so that no colormap stands between the frame's pixels and the screen.
     setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
-    // The window class names the desktop entry, so that a task bar groups the window with its
-    // launcher and shows its icon.
+    // The window class (the app id under Wayland) names the desktop entry, so that a task bar
+    // groups the window with its launcher and shows its icon.
     setenv("SDL_VIDEO_X11_WMCLASS", PLAYER_APP_ID, 0);
     // Only a desktop will do: without one SDL would settle for its offscreen
     // driver and run on with no window anyone can see. Wayland needs its
@@ -104,8 +169,9 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
                             std::getenv("XDG_RUNTIME_DIR") != nullptr ? "x11,wayland" : "x11",
                             SDL_HINT_DEFAULT);
+    SDL_ClearError();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a display: ") + SDL_GetError();
+        error = "cannot open a display: " + sdlReason("SDL found no video driver that starts");
         return nullptr;
     }
     SdlVideo video(&kSdlStarted);  // SDL_Quit from here on, whichever way this returns
@@ -115,23 +181,33 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
         signal(SIGPIPE, SIG_IGN);
         XSetIOErrorHandler(displayLost);
     }
-    SdlWindow window(
-        SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                         SDL_WINDOWPOS_UNDEFINED, description.clientWidth / kUnitsPerPixel,
-                         description.clientHeight / kUnitsPerPixel, SDL_WINDOW_HIDDEN));
+    const int width = description.clientWidth / kUnitsPerPixel;
+    const int height = description.clientHeight / kUnitsPerPixel;
+    const std::string asked = std::to_string(width) + " x " + std::to_string(height) +
+                              " pixels on the " + SDL_GetCurrentVideoDriver() + " display";
+    SDL_ClearError();
+    SdlWindow window(SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                      SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_HIDDEN));
     if (!window) {
-        error = std::string("cannot open the window: ") + SDL_GetError();
+        error = "cannot open a window of " + asked + ": " + sdlReason("SDL gave no reason");
         return nullptr;
     }
+
     const WindowIcon icon = windowIcon();
     if (const SdlSurface picture{SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint8_t*>(icon.rgba.data()), icon.size, icon.size, 32, icon.size * 4,
             SDL_PIXELFORMAT_RGBA32)}) {
         SDL_SetWindowIcon(window.get(), picture.get());  // SDL keeps a copy
     }
+    // SDL settles how it backs window surfaces once, at the first one it makes, so the choice
+    // comes before. A plain copy into the window's own memory where SDL has one for this
+    // screen: no GL context, with its threads and memory, for a picture that is never scaled.
+    // Elsewhere (Wayland, screens of 30 bits) the surface is a texture of SDL's renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, plainCopyFits(window.get()) ? "0" : "1");
+    SDL_ClearError();
     SDL_Surface* const screen = SDL_GetWindowSurface(window.get());
     if (screen == nullptr) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        error = cannotDraw(window.get(), asked);
         return nullptr;
     }
     // Fresh shared memory, first touched by the first paint.
@@ -199,6 +275,7 @@ const Frame* SdlWindowSystem::picture(std::size_t i) {
 
 void SdlWindowSystem::run(MainForm& form) {
     SDL_ShowWindow(window_.get());
+    askForOneSize(window_.get());
     for (;;) {
         SDL_Event event;
         if (SDL_WaitEvent(&event) != 0) {
