@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
         // decoded ends the program from inside the loading with the decoder's message.
         MainForm form(*window, *window);
         window->run(form);
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory to start");
     } catch (const std::exception& e) {
         return fail(e.what());
     }

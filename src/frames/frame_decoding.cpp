@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
+#include <system_error>
 
 #include <turbojpeg.h>
 
@@ -58,6 +60,17 @@ std::vector<std::size_t> decodedAfterFirst(const std::vector<std::size_t>& sameA
     return frames;
 }
 
+// The block for `frames` decoded frames; when the system refuses it, says so in a user's words.
+LargePageBlock frameMemory(std::size_t frames, std::size_t shown) {
+    const std::size_t bytes = kFrameBytes * frames;
+    try {
+        return LargePageBlock(bytes);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("not enough memory for the " + std::to_string(shown) +
+                                 " frames (" + std::to_string((bytes + 500000) / 1000000) + " MB)");
+    }
+}
+
 }  // namespace
 
 unsigned decodingWorkers() {
@@ -72,18 +85,24 @@ FrameDecoding::FrameDecoding(const FrameJpegs& jpegs, PixelLayout layout, unsign
       sameAs_(firstAlike(jpegs)),
       slots_(slotsFor(sameAs_)),
       toDecode_(decodedAfterFirst(sameAs_)),
-      block_(kFrameBytes * (toDecode_.size() + 1)),
+      block_(frameMemory(toDecode_.size() + 1, jpegs.size())),
       states_(jpegs.size(), State::Pending),
       errors_(jpegs.size()) {
-    first_ = std::thread([this] {
-        const Decompressor decompressor = makeDecompressor();
-        decode(0, decompressor.get());
-        {
-            std::unique_lock lock(mutex_);
-            started_.wait(lock, [this] { return workersStarted_ || stop_; });
-        }
-        work(decompressor.get());
-    });
+    try {
+        first_ = std::thread([this] {
+            const Decompressor decompressor = makeDecompressor();
+            decode(0, decompressor.get());
+            {
+                std::unique_lock lock(mutex_);
+                started_.wait(lock, [this] { return workersStarted_ || stop_; });
+            }
+            work(decompressor.get());
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the frames are decoded where they are asked for, frame 0 now.
+        own_ = makeDecompressor();
+        decode(0, own_.get());
+    }
 }
 
 void FrameDecoding::startWorkers() {
@@ -93,11 +112,15 @@ void FrameDecoding::startWorkers() {
         workersStarted_ = true;
     }
     started_.notify_all();
-    for (unsigned w = 1; w < workerCount_; ++w) {
-        workers_.emplace_back([this] {
-            const Decompressor decompressor = makeDecompressor();
-            work(decompressor.get());
-        });
+    try {
+        for (unsigned w = 1; w < workerCount_; ++w) {
+            workers_.emplace_back([this] {
+                const Decompressor decompressor = makeDecompressor();
+                work(decompressor.get());
+            });
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than processors: those that started take all the frames.
     }
 }
 
@@ -107,7 +130,7 @@ FrameDecoding::~FrameDecoding() {
         stop_ = true;
     }
     started_.notify_all();
-    first_.join();
+    if (first_.joinable()) first_.join();
     for (std::thread& worker : workers_) {
         worker.join();
     }
@@ -164,7 +187,17 @@ const std::uint8_t* FrameDecoding::pixels(std::size_t i) {
                 throw FrameDecodeError("frame " + std::to_string(f) + ": " + errors_[f]);
             }
         }
-        done_.wait(lock);
+        if (first_.joinable() || !workers_.empty()) {
+            done_.wait(lock);
+            continue;
+        }
+        // No thread decodes: this one takes the next frame in the workers' order, which reaches
+        // frame i before any frame after it.
+        lock.unlock();
+        const std::size_t n = next_++;
+        assert(n < toDecode_.size());
+        decode(toDecode_[n], own_.get());
+        lock.lock();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "description/frame_store.hpp"
+#include "frames/decompressor.hpp"
 #include "frames/large_page_block.hpp"
 #include "frames/picture.hpp"
 
@@ -31,13 +32,15 @@ public:
 // kFramePitch bytes a row, in memory that lives as long as this object. Frame 0 is decoded
 // first, on a thread of its own, while the constructing thread goes on with its own work; the
 // others on worker threads, lowest index first, once they are started. The thread of frame 0 is
-// one of the workers. Frames stored as the same bytes (the sequence ends on a repeat of an
-// earlier frame) are decoded once and share their pixels.
+// one of the workers. Where no thread can be started, each frame is decoded on the thread that
+// asks for it. Frames stored as the same bytes (the sequence ends on a repeat of an earlier
+// frame) are decoded once and share their pixels.
 class FrameDecoding {
 public:
     // Starts decoding frame 0, for `workers` threads (at least one; the thread of frame 0 among
     // them) to take on frames 1 to 27 once started. `jpegs` must outlive this object. A failure of
-    // frame 0 is kept like any other and reported by pixels(0).
+    // frame 0 is kept like any other and reported by pixels(0). Throws std::runtime_error
+    // ("not enough memory for the 28 frames (33 MB)") when the system refuses the frames' memory.
     FrameDecoding(const FrameJpegs& jpegs, PixelLayout layout, unsigned workers);
 
     // Starts the workers on frames 1 to 27, if they have not started yet. Their first touch of
@@ -81,6 +84,7 @@ private:
     std::atomic<bool> stop_{false};
     std::thread first_;                 // decodes frame 0, then works with the others
     std::vector<std::thread> workers_;  // the others
+    Decompressor own_;                  // the asking thread's, when no thread could be started
 };
 
 // Worker threads for a machine: one for each of its processors. The thread that starts the

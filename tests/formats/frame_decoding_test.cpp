@@ -1,11 +1,19 @@
 // The program's decoding of the frames: straight into 32-bit pixels of the display's layout,
 // frame 0 first, the others on worker threads, failures named by frame.
 
+#include <sys/resource.h>
+
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <span>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +24,46 @@
 #include "frames/jpeg_decoder.hpp"
 
 namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// Lets this process map at most `room` more bytes than it has mapped now.
+void limitGrowthTo(std::size_t room) {
+    std::ifstream status("/proc/self/status");
+    std::size_t kib = 0;
+    for (std::string word; status >> word;) {
+        if (word == "VmSize:") {
+            status >> kib;
+            break;
+        }
+    }
+    const rlimit limit{kib * 1024 + room, kib * 1024 + room};
+    if (kib == 0 || setrlimit(RLIMIT_AS, &limit) != 0) {
+        std::fputs("cannot limit the address space\n", stderr);
+        std::_Exit(3);
+    }
+}
+
+bool threadStarts() {
+    try {
+        std::thread([] {}).join();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// A hash of the red, green and blue of every pixel of a frame, whose pixels are `bytes` apart
+// with the channels at the given offsets.
+std::uint64_t fingerprint(const std::uint8_t* pixels, int bytes, int red, int green, int blue) {
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (std::size_t p = 0; p < std::size_t{640} * 480; ++p) {
+        for (const int channel : {red, green, blue}) {
+            hash = (hash ^ pixels[p * bytes + channel]) * 1099511628211u;
+        }
+    }
+    return hash;
+}
 
 class FrameDecodingTest : public ::testing::Test {
 protected:
@@ -165,6 +213,68 @@ TEST_F(FrameDecodingTest, EndsCleanlyWhileTheWorkersAreStillDecoding) {
             EXPECT_NE(decoding.pixels(0), nullptr);
         }
     }
+}
+
+// The limits of the address space below cannot be set under AddressSanitizer, whose shadow
+// memory takes terabytes of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimits = false;
+#else
+constexpr bool kAddressSpaceLimits = true;
+#endif
+
+TEST_F(FrameDecodingTest, WithNoThreadToBeHadEachFrameIsDecodedOnTheThreadThatAsksForIt) {
+    if (!kAddressSpaceLimits) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    // A fresh process, not a fork of this one: the stacks of threads that ended here are kept
+    // for reuse, and a fork would start threads on them without mapping anything.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<std::uint64_t> want;
+    for (const auto jpeg : jpegs_) {
+        std::string error;
+        const auto rgb = decodeJpeg(jpeg, error);
+        ASSERT_TRUE(rgb) << error;
+        want.push_back(fingerprint(rgb->rgb.data(), 3, 0, 1, 2));
+    }
+    // Room for the frames' memory (27 different frames on whole 2 MiB pages, one more page to
+    // align them) and the decoder's buffers, but not for a thread's stack of 8 MiB.
+    std::set<std::vector<std::uint8_t>> different;
+    for (const auto jpeg : jpegs_) different.emplace(jpeg.begin(), jpeg.end());
+    const std::size_t block =
+        (different.size() * kFrameBytes + 2 * kMiB - 1) / (2 * kMiB) * 2 * kMiB;
+    EXPECT_EXIT(
+        {
+            limitGrowthTo(block + 2 * kMiB + 3 * kMiB);
+            FrameDecoding decoding(jpegs_, PixelLayout::Bgrx, 2);
+            if (threadStarts()) {
+                std::fputs("a thread could still be started\n", stderr);
+                std::_Exit(2);
+            }
+            int differing = 0;
+            for (std::size_t i = 27; i-- > 0;) {
+                differing += fingerprint(decoding.pixels(i), 4, 2, 1, 0) != want[i];
+            }
+            differing += fingerprint(decoding.pixels(27), 4, 2, 1, 0) != want[27];
+            std::fprintf(stderr, "frames differing from the threaded decode: %d\n", differing);
+            std::_Exit(differing == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "frames differing from the threaded decode: 0");
+}
+
+TEST_F(FrameDecodingTest, RefusedMemoryIsReportedInAUsersWords) {
+    if (!kAddressSpaceLimits) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    // 27 different frames of 640 x 480 x 4 bytes: 33.2 MB, where 8 MiB are left.
+    EXPECT_EXIT(
+        {
+            limitGrowthTo(8 * kMiB);
+            try {
+                FrameDecoding decoding(jpegs_, PixelLayout::Bgrx, 2);
+            } catch (const std::runtime_error& e) {
+                std::fprintf(stderr, "[%s]\n", e.what());
+                std::_Exit(0);
+            }
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "\\[not enough memory for the 28 frames \\(33 MB\\)\\]");
 }
 
 }  // namespace
