@@ -1,5 +1,6 @@
 #include "frame_set.hpp"
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -13,6 +14,14 @@ namespace {
 
 constexpr int kFrameWidth = 640;
 constexpr int kFrameHeight = 480;
+
+bool near(const std::uint8_t* a, const std::uint8_t* b, std::size_t bytes, int tolerance) {
+    if (tolerance == 0) return std::memcmp(a, b, bytes) == 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if (std::abs(a[i] - b[i]) > tolerance) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -52,7 +61,7 @@ int FrameSet::twins(int i) const {
     return count;
 }
 
-std::optional<int> FrameSet::identify(const Picture& shot) const {
+std::optional<int> FrameSet::identify(const Picture& shot, int tolerance) const {
     if (shot.width != kClientWidth || shot.height != kClientHeight) {
         return std::nullopt;
     }
@@ -64,7 +73,7 @@ std::optional<int> FrameSet::identify(const Picture& shot) const {
         const std::uint8_t* expected = frames_[i].rgb.data();
         bool same = true;
         for (int y = 0; y < kFrameHeight && same; ++y) {
-            same = std::memcmp(shot.pixel(0, y), expected + y * rowBytes, rowBytes) == 0;
+            same = near(shot.pixel(0, y), expected + y * rowBytes, rowBytes, tolerance);
         }
         if (same) {
             return static_cast<int>(i);
@@ -73,17 +82,16 @@ std::optional<int> FrameSet::identify(const Picture& shot) const {
     return std::nullopt;
 }
 
-int backgroundFaults(const Picture& shot) {
+int backgroundFaults(const Picture& shot, int tolerance) {
     if (shot.width != kClientWidth || shot.height != kClientHeight) {
         return kClientWidth * kClientHeight;
     }
     int faults = 0;
     for (int y = 0; y < kClientHeight; ++y) {
         for (int x = y < kFrameHeight ? kFrameWidth : 0; x < kClientWidth; ++x) {
-            const std::uint8_t* p = shot.pixel(x, y);
-            if (p[0] != kBackgroundGrey || p[1] != kBackgroundGrey || p[2] != kBackgroundGrey) {
-                ++faults;
-            }
+            static constexpr std::uint8_t kGrey[3] = {kBackgroundGrey, kBackgroundGrey,
+                                                      kBackgroundGrey};
+            faults += near(shot.pixel(x, y), kGrey, 3, tolerance) ? 0 : 1;
         }
     }
     return faults;

@@ -31,9 +31,10 @@ public:
     int twins(int i) const;
 
     // Which frame a screenshot of the client area shows, compared pixel for pixel at the
-    // top-left corner, as shownAs gives it; nullopt when it shows none of them exactly or has
-    // another size.
-    std::optional<int> identify(const Picture& shot) const;
+    // top-left corner, as shownAs gives it; nullopt when it shows none of them or has another
+    // size. Each channel may differ by `tolerance` at most: 0 on screens of 24 bits or more,
+    // the rounding of the narrower channels on others.
+    std::optional<int> identify(const Picture& shot, int tolerance = 0) const;
 
 private:
     FrameSet();
@@ -42,5 +43,6 @@ private:
 };
 
 // Pixels of the client area right of and below a 640 x 480 frame that are not the background
-// grey; the whole client area counts when the shot has another size.
-int backgroundFaults(const Picture& shot);
+// grey, each channel within `tolerance`; the whole client area counts when the shot has another
+// size.
+int backgroundFaults(const Picture& shot, int tolerance = 0);

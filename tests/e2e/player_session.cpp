@@ -140,21 +140,27 @@ void PlayerSession::sendCloseRequest() {
     }
 }
 
-ScreenWatcher::ScreenWatcher(PlayerSession& session)
-    : session_(session),
+ScreenWatcher::ScreenWatcher(PlayerSession& session, int tolerance)
+    : ScreenWatcher([&session](std::string& error) { return session.screenshot(error); },
+                    session.process().startedAt(), tolerance) {}
+
+ScreenWatcher::ScreenWatcher(Screenshooter shoot, Clock::time_point launched, int tolerance)
+    : shoot_(std::move(shoot)),
+      launched_(launched),
+      tolerance_(tolerance),
       frames_(FrameSet::embedded()),
-      lastShowingFrom_(session.process().startedAt()) {}
+      lastShowingFrom_(launched) {}
 
 Look ScreenWatcher::look() {
     std::string error;
     const auto from = Clock::now();
-    const auto shot = session_.screenshot(error);
+    const auto shot = shoot_(error);
     if (!shot) {
         throw std::runtime_error("screenshot: " + error + "; seen so far: " + history());
     }
-    Look seen{frames_.identify(*shot), from, Clock::now()};
+    Look seen{frames_.identify(*shot, tolerance_), from, Clock::now()};
     if (seen.frame) {
-        if (const int faults = backgroundFaults(*shot); faults != 0) {
+        if (const int faults = backgroundFaults(*shot, tolerance_); faults != 0) {
             if (stripFaultShots_++ == 0) {
                 firstStripFaults_ = faults;
             }
@@ -217,8 +223,7 @@ std::string ScreenWatcher::history() const {
     std::string text;
     char item[48];
     for (const Change& seen : changes_) {
-        const double s =
-            std::chrono::duration<double>(seen.by - session_.process().startedAt()).count();
+        const double s = std::chrono::duration<double>(seen.by - launched_).count();
         std::snprintf(item, sizeof item, "%s%d@%.3f", text.empty() ? "" : " ", seen.frame, s);
         text += item;
     }

@@ -77,12 +77,19 @@ struct Change {
     Clock::time_point by;
 };
 
+// A screenshot of a player's client area; nullopt and a message when it cannot be taken.
+using Screenshooter = std::function<std::optional<Picture>(std::string& error)>;
+
 // Watches the frames a player shows by polling screenshots, and remembers every change. Frames
 // are reported as FrameSet::shownAs gives them; frame arguments may be any index and are
 // compared the same way. Throws when a screenshot cannot be taken.
 class ScreenWatcher {
 public:
-    explicit ScreenWatcher(PlayerSession& session);
+    // Watches the session's window; each channel of a screenshot may differ from the frame by
+    // `tolerance` (FrameSet::identify).
+    explicit ScreenWatcher(PlayerSession& session, int tolerance = 0);
+    // Watches what `shoot` shows of a player launched at `launched`.
+    ScreenWatcher(Screenshooter shoot, Clock::time_point launched, int tolerance = 0);
 
     // One screenshot now.
     Look look();
@@ -109,7 +116,9 @@ public:
     int firstStripFaults() const { return firstStripFaults_; }
 
 private:
-    PlayerSession& session_;
+    Screenshooter shoot_;
+    Clock::time_point launched_;
+    int tolerance_;
     const FrameSet& frames_;
     std::vector<Change> changes_;
     std::optional<Look> latest_;

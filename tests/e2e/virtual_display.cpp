@@ -31,7 +31,7 @@ std::string makeTempFile(const std::string& stem) {
     return pattern;
 }
 
-VirtualDisplay::VirtualDisplay() : logPath_(makeTempFile("e2e-xvfb")) {
+VirtualDisplay::VirtualDisplay(const ScreenOptions& screen) : logPath_(makeTempFile("e2e-xvfb")) {
     // With -displayfd the server chooses a free display itself and writes its number to the
     // descriptor once it accepts clients, so there is no guessing and no sleeping. Without
     // -noreset it resets whenever its last client leaves, as each X tool run does, and a
@@ -43,10 +43,14 @@ VirtualDisplay::VirtualDisplay() : logPath_(makeTempFile("e2e-xvfb")) {
     SpawnOptions options;
     options.inheritedFd = fds[1];
     options.stderrPath = logPath_;
-    server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-        options);
+    std::vector<std::string> argv{
+        "Xvfb",      "-displayfd", std::to_string(fds[1]),
+        "-screen",   "0",          "1280x1024x" + std::to_string(screen.depth),
+        "-nolisten", "tcp",        "-noreset"};
+    if (!screen.sharedMemory) {
+        argv.insert(argv.end(), {"-extension", "MIT-SHM"});
+    }
+    server_ = std::make_unique<ChildProcess>(argv, options);
     close(fds[1]);
 
     std::string number;

@@ -5,13 +5,19 @@
 
 #include "child_process.hpp"
 
-// A private X server (Xvfb) on a display number it picks itself: one 1280 x 1024 screen at
-// 24 bits, no TCP, no window manager. Stopped when destroyed.
+// The screen a VirtualDisplay serves.
+struct ScreenOptions {
+    int depth = 24;            // bits a pixel: 8, 15, 16, 24 or 30
+    bool sharedMemory = true;  // false: no MIT-SHM, as for a client on another machine
+};
+
+// A private X server (Xvfb) on a display number it picks itself: one 1280 x 1024 screen, at 24
+// bits unless asked otherwise, no TCP, no window manager. Stopped when destroyed.
 class VirtualDisplay {
 public:
     // Starts the server and waits until it accepts clients. Throws std::runtime_error with the
     // server's own messages when it does not come up within 10 s.
-    VirtualDisplay();
+    explicit VirtualDisplay(const ScreenOptions& screen = {});
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
