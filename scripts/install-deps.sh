@@ -24,7 +24,7 @@ packages=(
     xvfb xdotool x11-utils libxtst-dev
     clang clang-format llvm libclang-rt-14-dev
     openbox
-    sway grim wtype
+    sway grim wtype nlohmann-json3-dev
     desktop-file-utils appstream groff-base dpkg-dev
     libxdamage-dev
 )

@@ -358,6 +358,12 @@ void SdlWindowSystem::repaintIfNeeded() {
     if (screen == nullptr) {
         return;  // nothing to paint into now; the next expose brings it back
     }
+    if (screen != screen_) {
+        // SDL makes the window surface anew when the window's size changes, as a compositor's
+        // first placing of the window may do; a new one holds nothing yet.
+        screen_ = screen;
+        exposed_ = true;
+    }
     // Every frame has the same size and place, so the background beside it only
     // needs painting when the window's contents were lost or no frame covers it.
     if (exposed_ || picture_ == nullptr) {

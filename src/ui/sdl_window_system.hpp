@@ -74,6 +74,7 @@ private:
     std::array<SdlSurface, kFrameCount> surfaces_{};  // views of the decoded pixels, once ready
     const Frame* picture_ = nullptr;                  // the drawing area's picture
     const Frame* painted_ = nullptr;                  // the picture on screen
+    const SDL_Surface* screen_ = nullptr;             // the window surface last painted
     bool exposed_ = true;
     bool focusTaken_ = false;
     CoordinateScale scale_;  // the drawing area's place and scale

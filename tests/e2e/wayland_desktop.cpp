@@ -1,0 +1,217 @@
+#include "wayland_desktop.hpp"
+
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "virtual_display.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kToolTimeout = 10s;
+
+std::string commandLine(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
+    return line;
+}
+
+// The user the desktop runs as: nobody when the tests run as root, else the tests' own user.
+const passwd* desktopUser() {
+    if (geteuid() != 0) return nullptr;
+    const passwd* user = getpwnam("nobody");
+    if (user == nullptr) throw std::runtime_error("no user 'nobody' to run the compositor as");
+    return user;
+}
+
+// The node of the window of `pid` anywhere under `node`, tiled or floating.
+const nlohmann::json* findWindow(const nlohmann::json& node, pid_t pid) {
+    if (node.value("pid", -1) == pid) return &node;
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        if (!node.contains(children)) continue;
+        for (const nlohmann::json& child : node[children]) {
+            if (const nlohmann::json* found = findWindow(child, pid)) return found;
+        }
+    }
+    return nullptr;
+}
+
+// A binary PPM (P6, maxval 255) as grim writes it.
+std::optional<Picture> parsePpm(const std::string& bytes, std::string& error) {
+    std::size_t at = 0;
+    std::vector<int> fields;
+    if (bytes.rfind("P6", 0) != 0) {
+        error = "not a binary PPM";
+        return std::nullopt;
+    }
+    at = 2;
+    while (fields.size() < 3) {
+        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+        int value = 0;
+        const std::size_t from = at;
+        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) {
+            value = value * 10 + (bytes[at++] - '0');
+        }
+        if (at == from) {
+            error = "a PPM header field is missing";
+            return std::nullopt;
+        }
+        fields.push_back(value);
+    }
+    ++at;  // the one blank after the maximum value
+    Picture picture;
+    picture.width = fields[0];
+    picture.height = fields[1];
+    const std::size_t size =
+        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3;
+    if (fields[2] != 255 || bytes.size() - at != size) {
+        error = "a PPM of " + std::to_string(bytes.size() - at) + " pixel bytes for " +
+                std::to_string(picture.width) + " x " + std::to_string(picture.height);
+        return std::nullopt;
+    }
+    picture.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+    return picture;
+}
+
+}  // namespace
+
+WaylandDesktop::WaylandDesktop() : logPath_(makeTempFile("e2e-sway")) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/e2e-wl-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        unlink(logPath_.c_str());
+        throw std::runtime_error("cannot create " + pattern + ": " + std::strerror(errno));
+    }
+    runtimeDir_ = pattern;
+    configPath_ = runtimeDir_ + "/config";
+    // One output of a known size, and no X server: the player must find Wayland alone.
+    std::ofstream(configPath_) << "output HEADLESS-1 resolution 1280x1024\nxwayland disable\n";
+    if (const passwd* user = desktopUser()) {
+        if (chown(runtimeDir_.c_str(), user->pw_uid, user->pw_gid) != 0 ||
+            chown(configPath_.c_str(), user->pw_uid, user->pw_gid) != 0) {
+            std::filesystem::remove_all(runtimeDir_);
+            unlink(logPath_.c_str());
+            throw std::runtime_error("cannot give " + runtimeDir_ + " to nobody");
+        }
+    }
+
+    SpawnOptions options;
+    options.stderrPath = logPath_;
+    compositor_ = std::make_unique<ChildProcess>(
+        onDesktop({"sway", "-c", configPath_},
+                  {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"}),
+        options);
+    // The sockets appear once the compositor takes clients.
+    const auto deadline = Clock::now() + 20s;
+    while (Clock::now() < deadline && (waylandDisplay_.empty() || swaySocket_.empty())) {
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator(runtimeDir_, failed)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) {
+                waylandDisplay_ = name;
+            } else if (name.rfind("sway-ipc.", 0) == 0) {
+                swaySocket_ = entry.path().string();
+            }
+        }
+        if (compositor_->waitForExit(20ms)) break;
+    }
+    if (waylandDisplay_.empty() || swaySocket_.empty()) {
+        compositor_->stop(SIGTERM, 3s);
+        const std::string log = readFile(logPath_);
+        std::filesystem::remove_all(runtimeDir_);
+        unlink(logPath_.c_str());
+        throw std::runtime_error("sway did not come up within 20 s; it said: " + log);
+    }
+    // A keyboard that stays plugged in, as on any desktop: without one the seat offers no
+    // keyboard, and a client binds one only in an event pass after a keyboard appears, which
+    // keys typed by a short-lived virtual keyboard can beat. This one types nothing for a day.
+    keyboard_ = launch({"wtype", "-s", "86400000", "q"}, "");
+}
+
+WaylandDesktop::~WaylandDesktop() {
+    keyboard_.reset();
+    compositor_->stop(SIGTERM, 3s);
+    std::error_code ignored;
+    std::filesystem::remove_all(runtimeDir_, ignored);
+    unlink(logPath_.c_str());
+}
+
+std::vector<std::string> WaylandDesktop::onDesktop(
+    const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment) const {
+    std::vector<std::string> full;
+    if (desktopUser() != nullptr) {
+        // The parent-death signal goes with a change of user unless kept: a test that dies
+        // must not leave a compositor behind.
+        full = {"setpriv",        "--reuid=nobody", "--regid=nogroup",
+                "--clear-groups", "--pdeathsig",    "keep"};
+    }
+    full.insert(full.end(), {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin",
+                             "XDG_RUNTIME_DIR=" + runtimeDir_});
+    if (!waylandDisplay_.empty()) full.push_back("WAYLAND_DISPLAY=" + waylandDisplay_);
+    if (!swaySocket_.empty()) full.push_back("SWAYSOCK=" + swaySocket_);
+    full.insert(full.end(), extraEnvironment.begin(), extraEnvironment.end());
+    full.insert(full.end(), argv.begin(), argv.end());
+    return full;
+}
+
+std::unique_ptr<ChildProcess> WaylandDesktop::launch(const std::vector<std::string>& argv,
+                                                     const std::string& stderrPath) const {
+    SpawnOptions options;
+    options.stderrPath = stderrPath;
+    return std::make_unique<ChildProcess>(onDesktop(argv, {}), options);
+}
+
+std::string WaylandDesktop::tool(const std::vector<std::string>& argv) const {
+    const ToolResult r = runTool(onDesktop(argv, {}), "", kToolTimeout);
+    if (!r.ok()) {
+        throw std::runtime_error(
+            commandLine(argv) + (r.timedOut ? ": no answer" : ": " + describeWaitStatus(r.status)) +
+            "; printed: " + r.out);
+    }
+    return r.out;
+}
+
+std::optional<WaylandWindow> WaylandDesktop::window(pid_t pid) const {
+    const nlohmann::json tree = nlohmann::json::parse(tool({"swaymsg", "-r", "-t", "get_tree"}));
+    const nlohmann::json* node = findWindow(tree, pid);
+    if (node == nullptr) return std::nullopt;
+    WaylandWindow found;
+    found.title = node->value("name", "");
+    found.appId = node->value("app_id", "");
+    found.floating = node->value("type", "") == "floating_con";
+    // window_rect is the client area within rect, the container without its title bar.
+    const nlohmann::json& rect = (*node)["rect"];
+    const nlohmann::json& inner = (*node)["window_rect"];
+    found.x = rect.value("x", 0) + inner.value("x", 0);
+    found.y = rect.value("y", 0) + inner.value("y", 0);
+    found.width = inner.value("width", 0);
+    found.height = inner.value("height", 0);
+    return found;
+}
+
+std::optional<Picture> WaylandDesktop::screenshot(const WaylandWindow& window,
+                                                  std::string& error) const {
+    const std::string geometry = std::to_string(window.x) + "," + std::to_string(window.y) + " " +
+                                 std::to_string(window.width) + "x" + std::to_string(window.height);
+    const ToolResult r =
+        runTool(onDesktop({"grim", "-t", "ppm", "-g", geometry, "-"}, {}), "", kToolTimeout);
+    if (!r.ok()) {
+        error = "grim: " + (r.timedOut ? std::string("no answer") : describeWaitStatus(r.status));
+        return std::nullopt;
+    }
+    return parsePpm(r.out, error);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "frames/picture.hpp"
+
+// A window as the compositor's tree shows it: its title, app id, whether it floats, and where
+// its client area lies on the output, in output pixels.
+struct WaylandWindow {
+    std::string title;
+    std::string appId;
+    bool floating = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// A private headless Wayland compositor (sway, on its pixman renderer, with no input devices
+// and no X server) with one output of 1280 x 1024. Sway refuses to run as root: when the tests
+// run as root, the compositor and every program started here run as the user nobody, in a
+// runtime folder that user owns. Each program gets only this desktop's environment. Stopped,
+// and its folder removed, when destroyed.
+class WaylandDesktop {
+public:
+    // Starts the compositor and waits until it takes clients; throws std::runtime_error with its
+    // messages when it does not within 20 s.
+    WaylandDesktop();
+    ~WaylandDesktop();
+    WaylandDesktop(const WaylandDesktop&) = delete;
+    WaylandDesktop& operator=(const WaylandDesktop&) = delete;
+
+    // Starts `argv` on this desktop, its stderr written to `stderrPath` (empty: discarded).
+    std::unique_ptr<ChildProcess> launch(const std::vector<std::string>& argv,
+                                         const std::string& stderrPath) const;
+
+    // Runs a tool on this desktop to its end; throws when it fails or hangs.
+    std::string tool(const std::vector<std::string>& argv) const;
+
+    // The window of process `pid` in the compositor's tree; nullopt while it has none.
+    std::optional<WaylandWindow> window(pid_t pid) const;
+
+    // What the output shows in the rectangle of `window`; nullopt and `error` when it cannot
+    // be taken.
+    std::optional<Picture> screenshot(const WaylandWindow& window, std::string& error) const;
+
+private:
+    // `argv` as this desktop's user, with this desktop's environment and nothing else.
+    std::vector<std::string> onDesktop(const std::vector<std::string>& argv,
+                                       const std::vector<std::string>& extraEnvironment) const;
+
+    std::string runtimeDir_;
+    std::string configPath_;
+    std::string logPath_;
+    std::string waylandDisplay_;
+    std::string swaySocket_;
+    std::unique_ptr<ChildProcess> compositor_;
+    std::unique_ptr<ChildProcess> keyboard_;
+};

@@ -1,0 +1,130 @@
+// The real player under a Wayland compositor with no X server: it must find Wayland by itself,
+// name its window for the desktop entry, ask for its one size, and play and take keys as under
+// X11. Screenshots come from the compositor's output, keys from a virtual keyboard.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "frame_set.hpp"
+#include "player_session.hpp"
+#include "virtual_display.hpp"
+#include "wayland_desktop.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous for a start or an end on a loaded machine: only a hang misses it.
+constexpr auto kDeadline = 20s;
+// At the pace the player starts with a frame stays about a second; a frame that stays this long
+// means the animation stopped.
+constexpr auto kStopped = 2500ms;
+
+class UnderWayland : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FrameSet::embedded();
+        desktop_ = std::make_unique<WaylandDesktop>();
+        stderrPath_ = makeTempFile("e2e-player");
+        player_ = desktop_->launch({E2E_PLAYER_PATH}, stderrPath_);
+        // The window counts once the compositor has given it its size.
+        const auto deadline = Clock::now() + kDeadline;
+        while (Clock::now() < deadline && !player_->waitForExit(0s)) {
+            window_ = desktop_->window(player_->pid());
+            if (window_ && window_->width > 0) break;
+            window_.reset();
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(window_) << "no window of the player; it said: " << readFile(stderrPath_);
+        // The compositor may still move the window after it first shows it: each screenshot
+        // takes the window where it is then.
+        watcher_ = std::make_unique<ScreenWatcher>(
+            [this](std::string& error) -> std::optional<Picture> {
+                const auto now = desktop_->window(player_->pid());
+                if (!now) {
+                    error = "the player's window is gone";
+                    return std::nullopt;
+                }
+                return desktop_->screenshot(*now, error);
+            },
+            player_->startedAt());
+    }
+
+    void TearDown() override {
+        if (watcher_) {
+            EXPECT_EQ(watcher_->unknownShots(), 0)
+                << "screenshots after the first frame that showed no frame exactly; seen: "
+                << watcher_->history();
+            EXPECT_EQ(watcher_->stripFaultShots(), 0)
+                << "screenshots whose strips right of and below the frame were not all grey "
+                   "F0F0F0; the first had "
+                << watcher_->firstStripFaults() << " other pixels";
+        }
+        if (HasFailure()) std::printf("player stderr: %s\n", readFile(stderrPath_).c_str());
+        player_.reset();
+        desktop_.reset();
+        unlink(stderrPath_.c_str());
+    }
+
+    // Waits for the player to end after Esc; its wait status.
+    void expectEndOnEsc() {
+        desktop_->tool({"wtype", "-k", "Escape"});
+        const auto status = player_->waitForExit(kDeadline);
+        ASSERT_TRUE(status) << "the player did not end on Esc";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
+        EXPECT_EQ(readFile(stderrPath_), "");
+    }
+
+    std::unique_ptr<WaylandDesktop> desktop_;
+    std::string stderrPath_;
+    std::unique_ptr<ChildProcess> player_;
+    std::optional<WaylandWindow> window_;
+    std::unique_ptr<ScreenWatcher> watcher_;
+};
+
+TEST_F(UnderWayland, FloatsAtItsSizeWithCaptionAndAppIdAndPlaysFromFrame0) {
+    EXPECT_EQ(window_->title, kCaption);
+    EXPECT_EQ(window_->appId, E2E_APP_ID);
+    EXPECT_TRUE(window_->floating) << "a tiling compositor stretched the window";
+    EXPECT_EQ(window_->width, kClientWidth);
+    EXPECT_EQ(window_->height, kClientHeight);
+
+    const auto first = watcher_->waitForChange(kDeadline);
+    ASSERT_TRUE(first) << "no frame on screen";
+    EXPECT_EQ(*first, 0) << watcher_->history();
+    ASSERT_TRUE(watcher_->waitForChange(kDeadline)) << "frame 0 stayed; " << watcher_->history();
+    expectEndOnEsc();
+}
+
+TEST_F(UnderWayland, AStarStopsTheAnimationOneFrameOnAndAPlusRunsItAgain) {
+    ASSERT_TRUE(watcher_->waitForFrame(1, kDeadline)) << watcher_->history();
+    desktop_->tool({"wtype", "*"});
+    // It stops within a step or two of the key; then one frame stays.
+    const auto stopped = watcher_->waitFor(
+        [this](int) {
+            const auto& changes = watcher_->changes();
+            return Clock::now() - changes.back().by >= kStopped;
+        },
+        kDeadline);
+    ASSERT_TRUE(stopped) << "the animation ran on after '*'; " << watcher_->history();
+    desktop_->tool({"wtype", "+"});
+    const auto next = watcher_->waitForChange(kDeadline);
+    ASSERT_TRUE(next) << "the animation stayed stopped after '+'; " << watcher_->history();
+    // '+' jumps two frames on, then runs forward one at a time; a slow screenshot may miss a
+    // frame or two of that, never show one behind.
+    const FrameSet& frames = FrameSet::embedded();
+    EXPECT_TRUE(*next == frames.shownAs(*stopped + 2) || *next == frames.shownAs(*stopped + 3) ||
+                *next == frames.shownAs(*stopped + 4))
+        << "stopped at " << *stopped << "; " << watcher_->history();
+    expectEndOnEsc();
+}
+
+}  // namespace
