@@ -22,6 +22,8 @@ cmake --build "$tree" -j "$jobs"
 reports=$(realpath "$tree")/sanitizer-reports
 rm -rf "$reports"
 mkdir -p "$reports"
+# The programs of the Wayland tests run as another user when the suite runs as root.
+chmod 1777 "$reports"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$source_dir/tests/sanitizer/leaks.supp:print_suppressions=0"

@@ -262,12 +262,13 @@ const Frame* SdlWindowSystem::picture(std::size_t i) {
     if (!surfaces_[i]) {
         // A view of the decoder's memory, not a copy; if the screen has another layout, SDL
         // converts while it copies.
+        SDL_ClearError();
         surfaces_[i].reset(SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint8_t*>(decoding_->pixels(i)), kFramePixelsWide, kFramePixelsHigh, 32,
             kFramePitch, SDL_PIXELFORMAT_RGB888));
         if (!surfaces_[i]) {
             throw std::runtime_error("cannot prepare frame " + std::to_string(i) + ": " +
-                                     SDL_GetError());
+                                     sdlReason("SDL gave no reason"));
         }
     }
     return &frames_[i];

@@ -161,6 +161,10 @@ std::vector<std::string> WaylandDesktop::onDesktop(
     }
     full.insert(full.end(), {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin",
                              "XDG_RUNTIME_DIR=" + runtimeDir_});
+    // The sanitizer build's settings reach its programs here as they do elsewhere.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) full.push_back(std::string(name) + "=" + value);
+    }
     if (!waylandDisplay_.empty()) full.push_back("WAYLAND_DISPLAY=" + waylandDisplay_);
     if (!swaySocket_.empty()) full.push_back("SWAYSOCK=" + swaySocket_);
     full.insert(full.end(), extraEnvironment.begin(), extraEnvironment.end());
