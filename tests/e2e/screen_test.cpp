@@ -1,6 +1,6 @@
 // The real player on the X screens people run: 24 bits, 24 bits without shared memory (as for a
-// program shown on another machine), 16 bits and 30 bits (10 bits a channel), and a screen of
-// 8 bits, on which it cannot draw and says so.
+// program shown on another machine), 16 and 15 bits, and 30 bits (10 bits a channel); and a
+// screen of 8 bits, on which it cannot draw and says so.
 
 #include <sys/wait.h>
 
@@ -25,8 +25,9 @@ struct Screen {
     const char* name;
     ScreenOptions options;
     // How far a channel on screen may lie from the decoded frame's: 16-bit pixels keep the top
-    // 5 bits of red and blue and 6 of green, and the screenshot widens them again, which moves a
-    // value by up to 7. Screens of 24 and 30 bits show the decoded values exactly.
+    // 5 bits of red and blue and 6 of green (15-bit ones 5 of each), and the screenshot widens
+    // them again, which moves a value by up to 7. Screens of 24 and 30 bits show the decoded
+    // values exactly.
     int tolerance;
 };
 
@@ -64,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(X11, OnEveryScreen,
                          ::testing::Values(Screen{"Depth24", {24, true}, 0},
                                            Screen{"Depth24WithoutSharedMemory", {24, false}, 0},
                                            Screen{"Depth16", {16, true}, 7},
+                                           Screen{"Depth15", {15, true}, 7},
                                            Screen{"Depth30", {30, true}, 0}),
                          [](const ::testing::TestParamInfo<Screen>& info) {
                              return std::string(info.param.name);
