@@ -127,4 +127,14 @@ TEST_F(UnderWayland, AStarStopsTheAnimationOneFrameOnAndAPlusRunsItAgain) {
     expectEndOnEsc();
 }
 
+TEST_F(UnderWayland, ClosingTheWindowEndsThePlayer) {
+    ASSERT_TRUE(watcher_->waitForFrame(0, kDeadline)) << watcher_->history();
+    // As the compositor's close box or keyboard shortcut does: it asks the window to close.
+    desktop_->tool({"swaymsg", "[pid=" + std::to_string(player_->pid()) + "] kill"});
+    const auto status = player_->waitForExit(kDeadline);
+    ASSERT_TRUE(status) << "the player did not end when its window was closed";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
+    EXPECT_EQ(readFile(stderrPath_), "");
+}
+
 }  // namespace
