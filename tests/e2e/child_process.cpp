@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -19,17 +20,24 @@ extern char** environ;
 namespace {
 
 // The environment for a child, built before fork: after fork only async-signal-safe calls.
-std::vector<std::string> childEnvironment(const std::string& display) {
+std::vector<std::string> childEnvironment(const std::string& display,
+                                          std::vector<std::string> settings) {
+    if (!display.empty()) {
+        settings.push_back("DISPLAY=" + display);
+    }
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (!display.empty() && std::strncmp(*e, "DISPLAY=", 8) == 0) {
-            continue;
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& setting : settings) {
+            replaced = replaced || setting.rfind(name, 0) == 0;
         }
-        env.emplace_back(*e);
+        if (!replaced) {
+            env.emplace_back(entry);
+        }
     }
-    if (!display.empty()) {
-        env.push_back("DISPLAY=" + display);
-    }
+    env.insert(env.end(), settings.begin(), settings.end());
     return env;
 }
 
@@ -46,7 +54,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const SpawnOptions& options) {
     std::vector<std::string> args = argv;
-    std::vector<std::string> env = childEnvironment(options.display);
+    std::vector<std::string> env = childEnvironment(options.display, options.environment);
     std::vector<char*> argp = pointers(args);
     std::vector<char*> envp = pointers(env);
     const pid_t parent = getpid();
@@ -131,6 +139,14 @@ std::string describeWaitStatus(int status) {
         return "killed by signal " + std::to_string(WTERMSIG(status));
     }
     return "wait status " + std::to_string(status);
+}
+
+std::vector<std::string> leakChecksOffForMesa() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    if (options == nullptr) {
+        return {};
+    }
+    return {std::string("ASAN_OPTIONS=") + options + ":detect_leaks=0"};
 }
 
 bool ToolResult::ok() const { return !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0; }

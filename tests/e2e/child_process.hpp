@@ -16,7 +16,16 @@ struct SpawnOptions {
     int stdoutFd = -1;       // becomes the child's stdout; -1: /dev/null
     int inheritedFd = -1;    // one more descriptor the child keeps under its own number
     std::string stderrPath;  // the child's stderr is written here; empty: /dev/null
+    // "NAME=value" settings for the child, in place of the test's own of the same name.
+    std::vector<std::string> environment;
 };
+
+// For a player that draws through SDL's renderer (Wayland, X screens of 30 bits), in the
+// sanitizer build: the test's ASAN_OPTIONS with leak checks off, as a SpawnOptions setting.
+// Mesa's drivers, which SDL unloads when it quits, leave allocations behind that LeakSanitizer
+// can then name by no library, so no suppression can single them out; every other check stays
+// on. Empty outside the sanitizer build.
+std::vector<std::string> leakChecksOffForMesa();
 
 // A child process started with fork and exec. Killed and reaped when destroyed while running.
 class ChildProcess {

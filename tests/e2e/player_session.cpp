@@ -28,7 +28,7 @@ std::string toolFailure(const std::vector<std::string>& argv, const ToolResult& 
 
 }  // namespace
 
-PlayerSession::PlayerSession(const VirtualDisplay& display)
+PlayerSession::PlayerSession(const VirtualDisplay& display, std::vector<std::string> environment)
     : display_(display), stderrPath_(makeTempFile("e2e-player")) {
     // Not --sync: that waits for a motion, and there is none when the pointer is already there.
     // The move is done before xdotool ends, long before the player connects.
@@ -36,6 +36,7 @@ PlayerSession::PlayerSession(const VirtualDisplay& display)
     SpawnOptions options;
     options.display = display.name();
     options.stderrPath = stderrPath_;
+    options.environment = std::move(environment);
     player_ = std::make_unique<ChildProcess>(std::vector<std::string>{E2E_PLAYER_PATH}, options);
 }
 

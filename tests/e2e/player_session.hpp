@@ -23,7 +23,9 @@ public:
     // Parks the pointer on the screen's top-left corner, away from where the window opens, so
     // that no pointer motion reaches the player unless a test makes it; then launches the
     // player. Throws std::runtime_error when either fails.
-    explicit PlayerSession(const VirtualDisplay& display);
+    // `environment`: settings for the player (SpawnOptions::environment).
+    explicit PlayerSession(const VirtualDisplay& display,
+                           std::vector<std::string> environment = {});
     ~PlayerSession();  // kills the player if it still runs
 
     ChildProcess& process() { return *player_; }

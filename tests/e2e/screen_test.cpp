@@ -39,7 +39,9 @@ TEST_P(OnEveryScreen, ShowsFrameZeroThenPlaysAndEndsOnEsc) {
     const Screen& screen = GetParam();
     FrameSet::embedded();
     VirtualDisplay display(screen.options);
-    PlayerSession session(display);
+    // Screens of 30 bits have no plain copy: the player draws through SDL's renderer.
+    PlayerSession session(
+        display, screen.options.depth == 30 ? leakChecksOffForMesa() : SpawnOptions{}.environment);
     session.findWindow(kDeadline);
     EXPECT_EQ(session.clientSize(), std::make_pair(kClientWidth, kClientHeight));
 

@@ -161,10 +161,13 @@ std::vector<std::string> WaylandDesktop::onDesktop(
     }
     full.insert(full.end(), {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin",
                              "XDG_RUNTIME_DIR=" + runtimeDir_});
-    // The sanitizer build's settings reach its programs here as they do elsewhere.
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    // The sanitizer build's settings reach its programs here as they do elsewhere; every
+    // program here draws through Mesa.
+    for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name)) full.push_back(std::string(name) + "=" + value);
     }
+    const std::vector<std::string> asan = leakChecksOffForMesa();
+    full.insert(full.end(), asan.begin(), asan.end());
     if (!waylandDisplay_.empty()) full.push_back("WAYLAND_DISPLAY=" + waylandDisplay_);
     if (!swaySocket_.empty()) full.push_back("SWAYSOCK=" + swaySocket_);
     full.insert(full.end(), extraEnvironment.begin(), extraEnvironment.end());
