@@ -5,7 +5,9 @@
 //   - decoding the 28 frames the way the player does against a plain single-threaded decode,
 //     and a plain split of that decode over the same threads as the floor of the machine;
 //   - peak resident memory once all frames are loaded;
-//   - repaints per second and CPU share at the fastest pace, and CPU share at the start pace.
+//   - repaints per second and CPU share at the start pace, over whole steps, and at the fastest
+//     pace. The CPU time is the kernel's clock of the whole process, the count perf's task-clock
+//     reads, so threads that ended during the span still count.
 // The screen is read in-process, a band of rows through the picture every millisecond.
 //
 //   startup_bench <player> <bare_viewer> [runs]
@@ -15,6 +17,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
+#include <time.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -26,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -128,54 +132,93 @@ ChildProcess launch(const std::vector<std::string>& argv, const VirtualDisplay& 
     return ChildProcess(argv, options);
 }
 
-// Time all threads of `pid` have run on a processor, from the scheduler's own accounting.
+// Time all threads of `pid` have run on a processor, those that have ended included. A sum over
+// /proc/<pid>/task would drop the time of every thread that ends between two readings.
 Clock::duration cpuTime(pid_t pid) {
-    long long total = 0;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-        std::ifstream in(task.path() / "schedstat");
-        long long onCpu = 0;
-        in >> onCpu;
-        total += onCpu;
+    clockid_t clock = 0;
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) {
+        throw std::runtime_error("cannot read the CPU clock of process " + std::to_string(pid));
     }
-    return std::chrono::nanoseconds(total);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
-// Repaints of `window` counted through the Damage extension, and CPU share of `pid`, over
-// `span`.
-std::pair<double, double> repaintsAndCpu(Display* x, Window window, pid_t pid,
-                                         Clock::duration span) {
-    int eventBase = 0, errorBase = 0;
-    if (!XDamageQueryExtension(x, &eventBase, &errorBase)) {
-        throw std::runtime_error("the X server has no Damage extension");
+// Repaints of one window, seen through the Damage extension: one for each finished update.
+class RepaintWatch {
+public:
+    // Starts watching `window`; throws when the server has no Damage extension.
+    RepaintWatch(Display* x, Window window) : x_(x) {
+        int errorBase = 0;
+        if (!XDamageQueryExtension(x_, &eventBase_, &errorBase)) {
+            throw std::runtime_error("the X server has no Damage extension");
+        }
+        damage_ = XDamageCreate(x_, window, XDamageReportRawRectangles);
+        XSync(x_, False);
+        while (XPending(x_) > 0) {
+            XEvent discard;
+            XNextEvent(x_, &discard);
+        }
     }
-    const Damage damage = XDamageCreate(x, window, XDamageReportRawRectangles);
-    XSync(x, False);
-    while (XPending(x) > 0) {
-        XEvent discard;
-        XNextEvent(x, &discard);
+    ~RepaintWatch() {
+        XDamageDestroy(x_, damage_);
+        XSync(x_, False);
     }
-    long repaints = 0;
-    const auto cpuBefore = cpuTime(pid);
-    const auto start = Clock::now();
-    const auto end = start + span;
-    while (Clock::now() < end) {
-        while (XPending(x) > 0) {
-            XEvent event;
-            XNextEvent(x, &event);
-            if (event.type == eventBase + XDamageNotify) {
-                const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-                if (!notify.more) ++repaints;
+    RepaintWatch(const RepaintWatch&) = delete;
+    RepaintWatch& operator=(const RepaintWatch&) = delete;
+
+    // Repaints that arrive before `deadline`, counted until then or until `enough` of them.
+    long count(Clock::time_point deadline, long enough) {
+        long repaints = 0;
+        while (repaints < enough && Clock::now() < deadline) {
+            while (repaints < enough && XPending(x_) > 0) {
+                XEvent event;
+                XNextEvent(x_, &event);
+                if (event.type == eventBase_ + XDamageNotify &&
+                    !reinterpret_cast<const XDamageNotifyEvent&>(event).more) {
+                    ++repaints;
+                }
+            }
+            if (repaints < enough) {
+                pollfd p{ConnectionNumber(x_), POLLIN, 0};
+                poll(&p, 1, 10);
             }
         }
-        pollfd p{ConnectionNumber(x), POLLIN, 0};
-        poll(&p, 1, 10);
+        return repaints;
+    }
+
+private:
+    Display* x_;
+    int eventBase_ = 0;
+    Damage damage_ = 0;
+};
+
+struct Pace {
+    double repaintsPerSecond = 0;
+    double cpuPercent = 0;  // of one core
+};
+
+// Pace over `span` of wall time, for a pace too fast for a few repaints more or less to matter.
+Pace paceOver(RepaintWatch& watch, pid_t pid, Clock::duration span) {
+    const auto cpuBefore = cpuTime(pid);
+    const auto start = Clock::now();
+    const long repaints = watch.count(start + span, std::numeric_limits<long>::max());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = std::chrono::duration<double>(cpuTime(pid) - cpuBefore).count();
+    return {static_cast<double>(repaints) / seconds, 100.0 * cpu / seconds};
+}
+
+// Pace over the next `steps` repaints, for a call made as one repaint has just been seen. At a
+// slow pace a span of wall time holds a step more or less by its phase, a fifth of the figure at
+// five steps; whole steps hold none.
+Pace paceOverSteps(RepaintWatch& watch, pid_t pid, long steps, Clock::duration timeout) {
+    const auto cpuBefore = cpuTime(pid);
+    const auto start = Clock::now();
+    if (watch.count(start + timeout, steps) < steps) {
+        throw std::runtime_error("the player stopped repainting");
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = std::chrono::duration<double>(cpuTime(pid) - cpuBefore).count();
-    XDamageDestroy(x, damage);
-    XSync(x, False);
-    return {static_cast<double>(repaints) / seconds, 100.0 * cpu / seconds};
+    return {static_cast<double>(steps) / seconds, 100.0 * cpu / seconds};
 }
 
 // Decodes every JPEG into fresh 32-bit memory, on `threads` threads taking the frames in turn,
@@ -311,14 +354,31 @@ int main(int argc, char** argv) {
         const long peakKib = processStatusKib(process.pid(), "VmHWM");
         std::printf("peak resident memory with the 28 frames loaded: %.1f MiB (target <= 48)\n",
                     static_cast<double>(peakKib) / 1024.0);
-        const auto [startRate, startCpu] = repaintsAndCpu(x, *window, process.pid(), 5s);
-        std::printf("start pace: %.2f repaints/s, CPU %.3f %% of a core (target <= 0.5)\n",
-                    startRate, startCpu);
+        {
+            // Two spans in a row: work left over from the start shows as a first span dearer
+            // than the second.
+            RepaintWatch watch(x, *window);
+            constexpr long kSteps = 4;
+            if (watch.count(Clock::now() + 5s, 1) < 1) {  // the second step's repaint
+                throw std::runtime_error("the player stopped repainting");
+            }
+            const Pace first = paceOverSteps(watch, process.pid(), kSteps, 10s);
+            const Pace next = paceOverSteps(watch, process.pid(), kSteps, 10s);
+            std::printf(
+                "start pace, repaints 2 to %ld of the loop: %.2f repaints/s, CPU %.3f %% of a core "
+                "(target <= 0.5); repaints %ld to %ld: %.2f repaints/s, CPU %.3f %%\n",
+                2 + kSteps, first.repaintsPerSecond, first.cpuPercent, 2 + kSteps, 2 + 2 * kSteps,
+                next.repaintsPerSecond, next.cpuPercent);
+        }
         XWarpPointer(x, None, *window, 0, 0, 0, 0, 0, 0);
         XSync(x, False);
         std::this_thread::sleep_for(1500ms);  // the move is handled after the current pause
-        const auto [fastRate, fastCpu] = repaintsAndCpu(x, *window, process.pid(), 3s);
-        std::printf("fastest pace: %.0f repaints/s, CPU %.1f %% of a core\n", fastRate, fastCpu);
+        {
+            RepaintWatch watch(x, *window);  // gone before the window is
+            const Pace fastest = paceOver(watch, process.pid(), 3s);
+            std::printf("fastest pace: %.0f repaints/s, CPU %.1f %% of a core\n",
+                        fastest.repaintsPerSecond, fastest.cpuPercent);
+        }
         process.stop(SIGTERM, 2s);
         std::filesystem::remove(jpegPath);
     } catch (const std::exception& e) {
