@@ -1,7 +1,8 @@
 // The player's start-up and running costs, each beside a reference measured in the same run on
 // the same private X server, printed with their ratios:
 //   - launch to frame 0 on screen, the player against bare_viewer (SDL + TurboJPEG, one frame),
-//     interleaved run for run;
+//     interleaved run for run: once with no session bus, where SDL's D-Bus start pays for
+//     trying to launch one, and once under dbus-run-session, with a bus as on a desktop;
 //   - decoding the 28 frames the way the player does against a plain single-threaded decode,
 //     and a plain split of that decode over the same threads as the floor of the machine;
 //   - peak resident memory once all frames are loaded;
@@ -11,6 +12,8 @@
 // The screen is read in-process, a band of rows through the picture every millisecond.
 //
 //   startup_bench <player> <bare_viewer> [runs]
+//   startup_bench --launch-pairs <player> <bare_viewer> <frame0.jpg> <runs>
+//     only the launch pairs, on $DISPLAY, in the environment given; prints the two medians in ms.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -126,10 +129,65 @@ Clock::time_point waitForFrame(Display* x, ChildProcess& process, const Picture&
     throw std::runtime_error("the frame did not come on screen within 20 s");
 }
 
-ChildProcess launch(const std::vector<std::string>& argv, const VirtualDisplay& display) {
+ChildProcess launch(const std::vector<std::string>& argv, const std::string& display) {
     SpawnOptions options;
-    options.display = display.name();
+    options.display = display;
     return ChildProcess(argv, options);
+}
+
+struct LaunchMedians {
+    double player = 0;  // ms from fork to frame 0 on screen
+    double bare = 0;
+};
+
+// Launch to frame 0 on screen, `runs` of each program, the two taking turns so that any drift
+// of the machine touches both alike.
+LaunchMedians launchPairs(const std::string& display, const std::string& player,
+                          const std::string& bare, const std::string& jpegPath, int runs) {
+    std::string error;
+    const auto description = readWindowDescription(embeddedWindowDescription(), error);
+    if (!description) throw std::runtime_error(error);
+    const auto frame0 = decodeJpeg(description->frames[0], error);
+    if (!frame0) throw std::runtime_error(error);
+    const XConnection connection(display);
+    Display* x = connection.get();
+    std::vector<double> playerStart, bareStart;
+    for (int i = 0; i < runs; ++i) {
+        for (int which = 0; which < 2; ++which) {
+            const bool isPlayer = (which + i) % 2 == 0;
+            ChildProcess process =
+                isPlayer ? launch({player}, display) : launch({bare, jpegPath}, display);
+            std::optional<Window> window;
+            const auto shown = waitForFrame(x, process, *frame0, window);
+            (isPlayer ? playerStart : bareStart).push_back(ms(shown - process.startedAt()));
+            process.stop(SIGTERM, 2s);
+        }
+    }
+    return {median(playerStart), median(bareStart)};
+}
+
+void printLaunch(int runs, const char* bus, LaunchMedians m) {
+    std::printf(
+        "launch to frame 0 on screen, median of %d, %s: player %.1f ms, bare SDL %.1f ms,"
+        " ratio %.2f (target <= 1.1)\n",
+        runs, bus, m.player, m.bare, m.player / m.bare);
+}
+
+// The same launch pairs in a second copy of this program under dbus-run-session, which starts a
+// private session bus for it and ends the bus after; the bus's start is outside the timing.
+LaunchMedians launchPairsUnderBus(const std::string& display, const std::string& player,
+                                  const std::string& bare, const std::string& jpegPath, int runs) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const ToolResult result = runTool({"dbus-run-session", "--", self, "--launch-pairs", player,
+                                       bare, jpegPath, std::to_string(runs)},
+                                      display, std::chrono::minutes(10));
+    LaunchMedians m;
+    if (!result.ok() || std::sscanf(result.out.c_str(), "%lf %lf", &m.player, &m.bare) != 2) {
+        throw std::runtime_error(
+            "the launch pairs under dbus-run-session failed: " +
+            (result.timedOut ? std::string("timed out") : describeWaitStatus(result.status)));
+    }
+    return m;
 }
 
 // Time all threads of `pid` have run on a processor, those that have ended included. A sum over
@@ -260,6 +318,19 @@ void plainDecode(const FrameJpegs& jpegs, bool huge, unsigned threads) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--launch-pairs") == 0) {
+        try {
+            const char* display = std::getenv("DISPLAY");
+            if (display == nullptr) throw std::runtime_error("no DISPLAY");
+            const LaunchMedians m =
+                launchPairs(display, argv[2], argv[3], argv[4], std::stoi(argv[5]));
+            std::printf("%.3f %.3f\n", m.player, m.bare);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "startup_bench: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: startup_bench <player> <bare_viewer> [runs]\n");
         return 2;
@@ -275,36 +346,28 @@ int main(int argc, char** argv) {
         if (!description) throw std::runtime_error(error);
         const auto frames = decodeFrames(description->frames, error);
         if (!frames) throw std::runtime_error(error);
-        const Picture& frame0 = (*frames)[0];
 
         const std::string jpegPath = makeTempFile("bench-frame0") + ".jpg";
         std::ofstream(jpegPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(description->frames[0].data()),
                    static_cast<std::streamsize>(description->frames[0].size()));
 
+        // Without a bus of its own the bench's environment may still lead libdbus to one: the
+        // address in the environment, or the user's bus in the runtime folder.
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+            runtime != nullptr && std::filesystem::exists(std::string(runtime) + "/bus")) {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+
         VirtualDisplay display;
         const XConnection connection(display.name());
         Display* x = connection.get();
 
-        // Launch to frame 0, the two programs taking turns so that any drift of the machine
-        // touches both alike.
-        std::vector<double> playerStart, bareStart;
-        for (int i = 0; i < runs; ++i) {
-            for (int which = 0; which < 2; ++which) {
-                const bool isPlayer = (which + i) % 2 == 0;
-                ChildProcess process =
-                    isPlayer ? launch({player}, display) : launch({bare, jpegPath}, display);
-                std::optional<Window> window;
-                const auto shown = waitForFrame(x, process, frame0, window);
-                (isPlayer ? playerStart : bareStart).push_back(ms(shown - process.startedAt()));
-                process.stop(SIGTERM, 2s);
-            }
-        }
-        const double playerMs = median(playerStart), bareMs = median(bareStart);
-        std::printf(
-            "launch to frame 0 on screen, median of %d: player %.1f ms, bare SDL %.1f ms,"
-            " ratio %.2f (target <= 1.1)\n",
-            runs, playerMs, bareMs, playerMs / bareMs);
+        printLaunch(runs, "no session bus",
+                    launchPairs(display.name(), player, bare, jpegPath, runs));
+        printLaunch(runs, "under dbus-run-session",
+                    launchPairsUnderBus(display.name(), player, bare, jpegPath, runs));
 
         // Decoding: the player's way; one thread doing the same into the same kind of memory;
         // and a plain split of it over as many threads as the player has, the machine's floor.
@@ -348,7 +411,7 @@ int main(int argc, char** argv) {
             split / single, median(plainSmall), playerDecode / median(plainSmall));
 
         // One longer run: memory once loaded, the start pace, then the fastest pace.
-        ChildProcess process = launch({player}, display);
+        ChildProcess process = launch({player}, display.name());
         std::optional<Window> window;
         waitForFrame(x, process, (*frames)[1], window);  // the loop's first step
         const long peakKib = processStatusKib(process.pid(), "VmHWM");

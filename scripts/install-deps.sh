@@ -5,7 +5,8 @@
 #   - clang-format for the check of the sources' layout;
 #   - xvfb, xdotool and x11-utils (xprop, xwininfo) for the end-to-end tests, libxtst-dev for the
 #     tests that drive the player with synthetic input, openbox for the tests under a window
-#     manager, and libxdamage-dev for the benchmark that counts its repaints;
+#     manager, libxdamage-dev for the benchmark that counts its repaints, and dbus for its
+#     dbus-run-session, which gives the launch pairs a session bus;
 #   - the desktop's validators, groff for the manual page and dpkg-dev for the package.
 # Idempotent: does nothing when everything is present; refreshes the package
 # lists only when something is missing.
@@ -19,7 +20,7 @@ packages=(
     clang clang-format llvm libclang-rt-14-dev
     openbox
     desktop-file-utils appstream groff-base dpkg-dev
-    libxdamage-dev
+    libxdamage-dev dbus
 )
 
 missing=()
