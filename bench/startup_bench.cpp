@@ -1,20 +1,26 @@
 // The player's start-up and running costs, each beside a reference measured in the same run on
 // the same private X server, printed with their ratios:
 //   - launch to frame 0 on screen, the player against bare_viewer (SDL + TurboJPEG, one frame),
-//     interleaved run for run;
+//     interleaved run for run: once with no session bus, where SDL's D-Bus start pays for
+//     trying to launch one, and once under dbus-run-session, with a bus as on a desktop;
 //   - decoding the 28 frames the way the player does against a plain single-threaded decode,
 //     and a plain split of that decode over the same threads as the floor of the machine;
 //   - peak resident memory once all frames are loaded;
-//   - repaints per second and CPU share at the fastest pace, and CPU share at the start pace.
+//   - repaints per second and CPU share at the start pace, over whole steps, and at the fastest
+//     pace. The CPU time is the kernel's clock of the whole process, the count perf's task-clock
+//     reads, so threads that ended during the span still count.
 // The screen is read in-process, a band of rows through the picture every millisecond.
 //
 //   startup_bench <player> <bare_viewer> [runs]
+//   startup_bench --launch-pairs <player> <bare_viewer> <frame0.jpg> <runs>
+//     only the launch pairs, on $DISPLAY, in the environment given; prints the two medians in ms.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
+#include <time.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -26,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -122,60 +129,154 @@ Clock::time_point waitForFrame(Display* x, ChildProcess& process, const Picture&
     throw std::runtime_error("the frame did not come on screen within 20 s");
 }
 
-ChildProcess launch(const std::vector<std::string>& argv, const VirtualDisplay& display) {
+ChildProcess launch(const std::vector<std::string>& argv, const std::string& display) {
     SpawnOptions options;
-    options.display = display.name();
+    options.display = display;
     return ChildProcess(argv, options);
 }
 
-// Time all threads of `pid` have run on a processor, from the scheduler's own accounting.
-Clock::duration cpuTime(pid_t pid) {
-    long long total = 0;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-        std::ifstream in(task.path() / "schedstat");
-        long long onCpu = 0;
-        in >> onCpu;
-        total += onCpu;
+struct LaunchMedians {
+    double player = 0;  // ms from fork to frame 0 on screen
+    double bare = 0;
+};
+
+// Launch to frame 0 on screen, `runs` of each program, the two taking turns so that any drift
+// of the machine touches both alike.
+LaunchMedians launchPairs(const std::string& display, const std::string& player,
+                          const std::string& bare, const std::string& jpegPath, int runs) {
+    std::string error;
+    const auto description = readWindowDescription(embeddedWindowDescription(), error);
+    if (!description) throw std::runtime_error(error);
+    const auto frame0 = decodeJpeg(description->frames[0], error);
+    if (!frame0) throw std::runtime_error(error);
+    const XConnection connection(display);
+    Display* x = connection.get();
+    std::vector<double> playerStart, bareStart;
+    for (int i = 0; i < runs; ++i) {
+        for (int which = 0; which < 2; ++which) {
+            const bool isPlayer = (which + i) % 2 == 0;
+            ChildProcess process =
+                isPlayer ? launch({player}, display) : launch({bare, jpegPath}, display);
+            std::optional<Window> window;
+            const auto shown = waitForFrame(x, process, *frame0, window);
+            (isPlayer ? playerStart : bareStart).push_back(ms(shown - process.startedAt()));
+            process.stop(SIGTERM, 2s);
+        }
     }
-    return std::chrono::nanoseconds(total);
+    return {median(playerStart), median(bareStart)};
 }
 
-// Repaints of `window` counted through the Damage extension, and CPU share of `pid`, over
-// `span`.
-std::pair<double, double> repaintsAndCpu(Display* x, Window window, pid_t pid,
-                                         Clock::duration span) {
-    int eventBase = 0, errorBase = 0;
-    if (!XDamageQueryExtension(x, &eventBase, &errorBase)) {
-        throw std::runtime_error("the X server has no Damage extension");
+void printLaunch(int runs, const char* bus, LaunchMedians m) {
+    std::printf(
+        "launch to frame 0 on screen, median of %d, %s: player %.1f ms, bare SDL %.1f ms,"
+        " ratio %.2f (target <= 1.1)\n",
+        runs, bus, m.player, m.bare, m.player / m.bare);
+}
+
+// The same launch pairs in a second copy of this program under dbus-run-session, which starts a
+// private session bus for it and ends the bus after; the bus's start is outside the timing.
+LaunchMedians launchPairsUnderBus(const std::string& display, const std::string& player,
+                                  const std::string& bare, const std::string& jpegPath, int runs) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const ToolResult result = runTool({"dbus-run-session", "--", self, "--launch-pairs", player,
+                                       bare, jpegPath, std::to_string(runs)},
+                                      display, std::chrono::minutes(10));
+    LaunchMedians m;
+    if (!result.ok() || std::sscanf(result.out.c_str(), "%lf %lf", &m.player, &m.bare) != 2) {
+        throw std::runtime_error(
+            "the launch pairs under dbus-run-session failed: " +
+            (result.timedOut ? std::string("timed out") : describeWaitStatus(result.status)));
     }
-    const Damage damage = XDamageCreate(x, window, XDamageReportRawRectangles);
-    XSync(x, False);
-    while (XPending(x) > 0) {
-        XEvent discard;
-        XNextEvent(x, &discard);
+    return m;
+}
+
+// Time all threads of `pid` have run on a processor, those that have ended included. A sum over
+// /proc/<pid>/task would drop the time of every thread that ends between two readings.
+Clock::duration cpuTime(pid_t pid) {
+    clockid_t clock = 0;
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) {
+        throw std::runtime_error("cannot read the CPU clock of process " + std::to_string(pid));
     }
-    long repaints = 0;
-    const auto cpuBefore = cpuTime(pid);
-    const auto start = Clock::now();
-    const auto end = start + span;
-    while (Clock::now() < end) {
-        while (XPending(x) > 0) {
-            XEvent event;
-            XNextEvent(x, &event);
-            if (event.type == eventBase + XDamageNotify) {
-                const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-                if (!notify.more) ++repaints;
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// Repaints of one window, seen through the Damage extension: one for each finished update.
+class RepaintWatch {
+public:
+    // Starts watching `window`; throws when the server has no Damage extension.
+    RepaintWatch(Display* x, Window window) : x_(x) {
+        int errorBase = 0;
+        if (!XDamageQueryExtension(x_, &eventBase_, &errorBase)) {
+            throw std::runtime_error("the X server has no Damage extension");
+        }
+        damage_ = XDamageCreate(x_, window, XDamageReportRawRectangles);
+        XSync(x_, False);
+        while (XPending(x_) > 0) {
+            XEvent discard;
+            XNextEvent(x_, &discard);
+        }
+    }
+    ~RepaintWatch() {
+        XDamageDestroy(x_, damage_);
+        XSync(x_, False);
+    }
+    RepaintWatch(const RepaintWatch&) = delete;
+    RepaintWatch& operator=(const RepaintWatch&) = delete;
+
+    // Repaints that arrive before `deadline`, counted until then or until `enough` of them.
+    long count(Clock::time_point deadline, long enough) {
+        long repaints = 0;
+        while (repaints < enough && Clock::now() < deadline) {
+            while (repaints < enough && XPending(x_) > 0) {
+                XEvent event;
+                XNextEvent(x_, &event);
+                if (event.type == eventBase_ + XDamageNotify &&
+                    !reinterpret_cast<const XDamageNotifyEvent&>(event).more) {
+                    ++repaints;
+                }
+            }
+            if (repaints < enough) {
+                pollfd p{ConnectionNumber(x_), POLLIN, 0};
+                poll(&p, 1, 10);
             }
         }
-        pollfd p{ConnectionNumber(x), POLLIN, 0};
-        poll(&p, 1, 10);
+        return repaints;
+    }
+
+private:
+    Display* x_;
+    int eventBase_ = 0;
+    Damage damage_ = 0;
+};
+
+struct Pace {
+    double repaintsPerSecond = 0;
+    double cpuPercent = 0;  // of one core
+};
+
+// Pace over `span` of wall time, for a pace too fast for a few repaints more or less to matter.
+Pace paceOver(RepaintWatch& watch, pid_t pid, Clock::duration span) {
+    const auto cpuBefore = cpuTime(pid);
+    const auto start = Clock::now();
+    const long repaints = watch.count(start + span, std::numeric_limits<long>::max());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = std::chrono::duration<double>(cpuTime(pid) - cpuBefore).count();
+    return {static_cast<double>(repaints) / seconds, 100.0 * cpu / seconds};
+}
+
+// Pace over the next `steps` repaints, for a call made as one repaint has just been seen. At a
+// slow pace a span of wall time holds a step more or less by its phase, a fifth of the figure at
+// five steps; whole steps hold none.
+Pace paceOverSteps(RepaintWatch& watch, pid_t pid, long steps, Clock::duration timeout) {
+    const auto cpuBefore = cpuTime(pid);
+    const auto start = Clock::now();
+    if (watch.count(start + timeout, steps) < steps) {
+        throw std::runtime_error("the player stopped repainting");
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = std::chrono::duration<double>(cpuTime(pid) - cpuBefore).count();
-    XDamageDestroy(x, damage);
-    XSync(x, False);
-    return {static_cast<double>(repaints) / seconds, 100.0 * cpu / seconds};
+    return {static_cast<double>(steps) / seconds, 100.0 * cpu / seconds};
 }
 
 // Decodes every JPEG into fresh 32-bit memory, on `threads` threads taking the frames in turn,
@@ -217,6 +318,19 @@ void plainDecode(const FrameJpegs& jpegs, bool huge, unsigned threads) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--launch-pairs") == 0) {
+        try {
+            const char* display = std::getenv("DISPLAY");
+            if (display == nullptr) throw std::runtime_error("no DISPLAY");
+            const LaunchMedians m =
+                launchPairs(display, argv[2], argv[3], argv[4], std::stoi(argv[5]));
+            std::printf("%.3f %.3f\n", m.player, m.bare);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "startup_bench: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: startup_bench <player> <bare_viewer> [runs]\n");
         return 2;
@@ -232,36 +346,28 @@ int main(int argc, char** argv) {
         if (!description) throw std::runtime_error(error);
         const auto frames = decodeFrames(description->frames, error);
         if (!frames) throw std::runtime_error(error);
-        const Picture& frame0 = (*frames)[0];
 
         const std::string jpegPath = makeTempFile("bench-frame0") + ".jpg";
         std::ofstream(jpegPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(description->frames[0].data()),
                    static_cast<std::streamsize>(description->frames[0].size()));
 
+        // Without a bus of its own the bench's environment may still lead libdbus to one: the
+        // address in the environment, or the user's bus in the runtime folder.
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+            runtime != nullptr && std::filesystem::exists(std::string(runtime) + "/bus")) {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+
         VirtualDisplay display;
         const XConnection connection(display.name());
         Display* x = connection.get();
 
-        // Launch to frame 0, the two programs taking turns so that any drift of the machine
-        // touches both alike.
-        std::vector<double> playerStart, bareStart;
-        for (int i = 0; i < runs; ++i) {
-            for (int which = 0; which < 2; ++which) {
-                const bool isPlayer = (which + i) % 2 == 0;
-                ChildProcess process =
-                    isPlayer ? launch({player}, display) : launch({bare, jpegPath}, display);
-                std::optional<Window> window;
-                const auto shown = waitForFrame(x, process, frame0, window);
-                (isPlayer ? playerStart : bareStart).push_back(ms(shown - process.startedAt()));
-                process.stop(SIGTERM, 2s);
-            }
-        }
-        const double playerMs = median(playerStart), bareMs = median(bareStart);
-        std::printf(
-            "launch to frame 0 on screen, median of %d: player %.1f ms, bare SDL %.1f ms,"
-            " ratio %.2f (target <= 1.1)\n",
-            runs, playerMs, bareMs, playerMs / bareMs);
+        printLaunch(runs, "no session bus",
+                    launchPairs(display.name(), player, bare, jpegPath, runs));
+        printLaunch(runs, "under dbus-run-session",
+                    launchPairsUnderBus(display.name(), player, bare, jpegPath, runs));
 
         // Decoding: the player's way; one thread doing the same into the same kind of memory;
         // and a plain split of it over as many threads as the player has, the machine's floor.
@@ -305,20 +411,37 @@ int main(int argc, char** argv) {
             split / single, median(plainSmall), playerDecode / median(plainSmall));
 
         // One longer run: memory once loaded, the start pace, then the fastest pace.
-        ChildProcess process = launch({player}, display);
+        ChildProcess process = launch({player}, display.name());
         std::optional<Window> window;
         waitForFrame(x, process, (*frames)[1], window);  // the loop's first step
         const long peakKib = processStatusKib(process.pid(), "VmHWM");
         std::printf("peak resident memory with the 28 frames loaded: %.1f MiB (target <= 48)\n",
                     static_cast<double>(peakKib) / 1024.0);
-        const auto [startRate, startCpu] = repaintsAndCpu(x, *window, process.pid(), 5s);
-        std::printf("start pace: %.2f repaints/s, CPU %.3f %% of a core (target <= 0.5)\n",
-                    startRate, startCpu);
+        {
+            // Two spans in a row: work left over from the start shows as a first span dearer
+            // than the second.
+            RepaintWatch watch(x, *window);
+            constexpr long kSteps = 4;
+            if (watch.count(Clock::now() + 5s, 1) < 1) {  // the second step's repaint
+                throw std::runtime_error("the player stopped repainting");
+            }
+            const Pace first = paceOverSteps(watch, process.pid(), kSteps, 10s);
+            const Pace next = paceOverSteps(watch, process.pid(), kSteps, 10s);
+            std::printf(
+                "start pace, repaints 2 to %ld of the loop: %.2f repaints/s, CPU %.3f %% of a core "
+                "(target <= 0.5); repaints %ld to %ld: %.2f repaints/s, CPU %.3f %%\n",
+                2 + kSteps, first.repaintsPerSecond, first.cpuPercent, 2 + kSteps, 2 + 2 * kSteps,
+                next.repaintsPerSecond, next.cpuPercent);
+        }
         XWarpPointer(x, None, *window, 0, 0, 0, 0, 0, 0);
         XSync(x, False);
         std::this_thread::sleep_for(1500ms);  // the move is handled after the current pause
-        const auto [fastRate, fastCpu] = repaintsAndCpu(x, *window, process.pid(), 3s);
-        std::printf("fastest pace: %.0f repaints/s, CPU %.1f %% of a core\n", fastRate, fastCpu);
+        {
+            RepaintWatch watch(x, *window);  // gone before the window is
+            const Pace fastest = paceOver(watch, process.pid(), 3s);
+            std::printf("fastest pace: %.0f repaints/s, CPU %.1f %% of a core\n",
+                        fastest.repaintsPerSecond, fastest.cpuPercent);
+        }
         process.stop(SIGTERM, 2s);
         std::filesystem::remove(jpegPath);
     } catch (const std::exception& e) {

@@ -7,10 +7,12 @@
 #   - clang-format for the check of the sources' layout;
 #   - xvfb, xdotool and x11-utils (xprop, xwininfo) for the end-to-end tests, libxtst-dev for the
 #     tests that drive the player with synthetic input, openbox for the tests under a window
-#     manager, and libxdamage-dev for the benchmark that counts its repaints;
+#     manager, libxdamage-dev for the benchmark that counts its repaints, and dbus for its
+#     dbus-run-session, which gives the launch pairs a session bus;
 #   - sway, grim and wtype for the tests under a Wayland compositor with no X server (sway
-#     brings Mesa, whose EGL the player's window surface is drawn through there); none of them
-#     is needed to build or run the player;
+#     brings Mesa, whose EGL the player's window surface is drawn through there), and
+#     nlohmann-json3-dev to read the compositor's window tree; none of them is needed to build or
+#     run the player;
 #   - the desktop's validators, groff for the manual page and dpkg-dev for the package.
 # Idempotent: does nothing when everything is present; refreshes the package
 # lists only when something is missing.
@@ -26,7 +28,7 @@ packages=(
     openbox
     sway grim wtype nlohmann-json3-dev
     desktop-file-utils appstream groff-base dpkg-dev
-    libxdamage-dev
+    libxdamage-dev dbus
 )
 
 missing=()
