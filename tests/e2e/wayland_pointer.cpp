@@ -118,9 +118,8 @@ public:
 
     bool down() const { return down_; }
 
-    // The seat counts the buttons held across all its pointers and keeps an implicit grab while
-    // any is down; a button left down here would outlive this device and hold the next test's
-    // pointer to whatever window it was pressed on.
+    // A button left down here outlives this device: sway 1.7's seat still counts it as held,
+    // and clicks of it from any later pointer never reach a window.
     bool close() {
         if (down_) setButton(false);
         zwlr_virtual_pointer_v1_destroy(pointer_);
