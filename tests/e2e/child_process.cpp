@@ -70,7 +70,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const SpawnOpti
             _exit(126);  // the test process is already gone
         }
         const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
+        dup2(options.stdinFd >= 0 ? options.stdinFd : null, STDIN_FILENO);
         dup2(options.stdoutFd >= 0 ? options.stdoutFd : null, STDOUT_FILENO);
         if (!options.stderrPath.empty()) {
             const int err = open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

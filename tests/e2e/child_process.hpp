@@ -13,6 +13,7 @@ using Clock = std::chrono::steady_clock;
 // X server or player behind.
 struct SpawnOptions {
     std::string display;     // DISPLAY for the child; empty: taken from the test's environment
+    int stdinFd = -1;        // becomes the child's stdin; -1: /dev/null
     int stdoutFd = -1;       // becomes the child's stdout; -1: /dev/null
     int inheritedFd = -1;    // one more descriptor the child keeps under its own number
     std::string stderrPath;  // the child's stderr is written here; empty: /dev/null

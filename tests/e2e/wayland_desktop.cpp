@@ -1,5 +1,7 @@
 #include "wayland_desktop.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
@@ -22,6 +24,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kToolTimeout = 10s;
+constexpr int kOutputWidth = 1280;
+constexpr int kOutputHeight = 1024;
+constexpr const char* kCursorTheme = "default";
 
 std::string commandLine(const std::vector<std::string>& argv) {
     std::string line;
@@ -47,6 +52,27 @@ const nlohmann::json* findWindow(const nlohmann::json& node, pid_t pid) {
         }
     }
     return nullptr;
+}
+
+// A cursor theme whose pointers show nothing: the headless compositor draws the pointer into
+// the output, where it would stand on the picture in every screenshot. The programs here find
+// it through XCURSOR_PATH and XCURSOR_THEME. An Xcursor file: a header, one table entry, and one
+// image of 1 x 1 transparent pixel.
+void writeInvisibleCursorTheme(const std::string& iconsDir) {
+    const std::string dir = iconsDir + "/" + kCursorTheme + "/cursors";
+    std::filesystem::create_directories(dir);
+    constexpr std::uint32_t kImage = 0xfffd0002, kNominalSize = 24;
+    const std::uint32_t words[] = {0x72756358,  // "Xcur"
+                                   16,         0x10000,
+                                   1,  // header size, version, entries
+                                   kImage,     kNominalSize,
+                                   28,  // the entry: type, size, position
+                                   36,         kImage,       kNominalSize, 1, 1, 1, 0, 0, 0,
+                                   0};  // the image: 1 x 1, hotspot 0, 0
+    for (const char* name : {"left_ptr", "default", "arrow"}) {
+        std::ofstream(dir + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(words), sizeof words);
+    }
 }
 
 // A binary PPM (P6, maxval 255) as grim writes it.
@@ -98,8 +124,14 @@ WaylandDesktop::WaylandDesktop() : logPath_(makeTempFile("e2e-sway")) {
     }
     runtimeDir_ = pattern;
     configPath_ = runtimeDir_ + "/config";
-    // One output of a known size, and no X server: the player must find Wayland alone.
-    std::ofstream(configPath_) << "output HEADLESS-1 resolution 1280x1024\nxwayland disable\n";
+    writeInvisibleCursorTheme(runtimeDir_ + "/icons");
+    // One output of a known size, and no X server: the player must find Wayland alone. No
+    // borders or title bars, which come and go as a window's decorations are settled and
+    // would move its client area meanwhile.
+    std::ofstream(configPath_) << "output HEADLESS-1 resolution " << kOutputWidth << "x"
+                               << kOutputHeight
+                               << "\nxwayland disable\ndefault_border none\n"
+                                  "default_floating_border none\n";
     if (const passwd* user = desktopUser()) {
         if (chown(runtimeDir_.c_str(), user->pw_uid, user->pw_gid) != 0 ||
             chown(configPath_.c_str(), user->pw_uid, user->pw_gid) != 0) {
@@ -140,9 +172,30 @@ WaylandDesktop::WaylandDesktop() : logPath_(makeTempFile("e2e-sway")) {
     // keyboard, and a client binds one only in an event pass after a keyboard appears, which
     // keys typed by a short-lived virtual keyboard can beat. This one types nothing for a day.
     keyboard_ = launch({"wtype", "-s", "86400000", "q"}, "");
+    // A pointer likewise, plugged in before any player starts. It ends when its commands end:
+    // killed with its button down it would leave the seat's button held.
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    }
+    SpawnOptions pointerOptions;
+    pointerOptions.stdinFd = in[0];
+    pointerOptions.stdoutFd = out[1];
+    pointer_ = std::make_unique<ChildProcess>(
+        onDesktop({E2E_POINTER_PATH, std::to_string(kOutputWidth), std::to_string(kOutputHeight)},
+                  {}),
+        pointerOptions);
+    close(in[0]);
+    close(out[1]);
+    pointerIn_ = in[1];
+    pointerOut_ = out[0];
+    pointer("");  // its "ready"
 }
 
 WaylandDesktop::~WaylandDesktop() {
+    if (pointerIn_ >= 0) close(pointerIn_);
+    if (pointer_ && !pointer_->waitForExit(3s)) pointer_->stop(SIGTERM, 1s);
+    if (pointerOut_ >= 0) close(pointerOut_);
     keyboard_.reset();
     compositor_->stop(SIGTERM, 3s);
     std::error_code ignored;
@@ -168,6 +221,8 @@ std::vector<std::string> WaylandDesktop::onDesktop(
     }
     const std::vector<std::string> asan = leakChecksOffForMesa();
     full.insert(full.end(), asan.begin(), asan.end());
+    full.push_back("XCURSOR_PATH=" + runtimeDir_ + "/icons");
+    full.push_back(std::string("XCURSOR_THEME=") + kCursorTheme);
     if (!waylandDisplay_.empty()) full.push_back("WAYLAND_DISPLAY=" + waylandDisplay_);
     if (!swaySocket_.empty()) full.push_back("SWAYSOCK=" + swaySocket_);
     full.insert(full.end(), extraEnvironment.begin(), extraEnvironment.end());
@@ -222,3 +277,38 @@ std::optional<Picture> WaylandDesktop::screenshot(const WaylandWindow& window,
     }
     return parsePpm(r.out, error);
 }
+
+void WaylandDesktop::pointer(const std::string& command) {
+    if (!command.empty()) {
+        const std::string line = command + "\n";
+        if (write(pointerIn_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            throw std::runtime_error("the pointer took no command: " +
+                                     std::string(std::strerror(errno)));
+        }
+    }
+    std::string answer;
+    const auto deadline = Clock::now() + kToolTimeout;
+    while (answer.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{pointerOut_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+            throw std::runtime_error("the pointer did not answer '" + command + "'");
+        }
+        char c = 0;
+        if (read(pointerOut_, &c, 1) != 1) {
+            throw std::runtime_error("the pointer ended at '" + command + "'; it said: " + answer);
+        }
+        answer += c;
+    }
+    const std::string expected = command.empty() ? "ready\n" : "ok\n";
+    if (answer != expected) {
+        throw std::runtime_error("the pointer answered '" + command + "' with: " + answer);
+    }
+}
+
+void WaylandDesktop::movePointer(int x, int y) {
+    pointer("move " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void WaylandDesktop::click() { pointer("click"); }

@@ -47,6 +47,11 @@ public:
     // be taken.
     std::optional<Picture> screenshot(const WaylandWindow& window, std::string& error) const;
 
+    // The desktop's pointer: moves it to output pixel (x, y); presses and releases its left
+    // button once. Each returns once the compositor has handled it; throws when it fails.
+    void movePointer(int x, int y);
+    void click();
+
 private:
     // `argv` as this desktop's user, with this desktop's environment and nothing else.
     std::vector<std::string> onDesktop(const std::vector<std::string>& argv,
@@ -57,6 +62,12 @@ private:
     std::string logPath_;
     std::string waylandDisplay_;
     std::string swaySocket_;
+    // Sends one command to the pointer and waits for its answer.
+    void pointer(const std::string& command);
+
     std::unique_ptr<ChildProcess> compositor_;
     std::unique_ptr<ChildProcess> keyboard_;
+    std::unique_ptr<ChildProcess> pointer_;
+    int pointerIn_ = -1;   // the pointer's commands
+    int pointerOut_ = -1;  // its answers
 };

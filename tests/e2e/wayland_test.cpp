@@ -1,6 +1,7 @@
 // The real player under a Wayland compositor with no X server: it must find Wayland by itself,
 // name its window for the desktop entry, ask for its one size, and play and take keys as under
-// X11. Screenshots come from the compositor's output, keys from a virtual keyboard.
+// X11. Screenshots come from the compositor's output, keys and the pointer from virtual
+// devices.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,13 @@ protected:
             std::this_thread::sleep_for(20ms);
         }
         ASSERT_TRUE(window_) << "no window of the player; it said: " << readFile(stderrPath_);
+        // Sway centres a floating window on half pixels; put it on whole ones, so that a
+        // pointer position on the output is a whole pixel of the window. Before any screenshot,
+        // which would catch the window on its way.
+        desktop_->tool({"swaymsg", "[pid=" + std::to_string(player_->pid()) +
+                                       "] move absolute position 300 200"});
+        window_ = desktop_->window(player_->pid());
+        ASSERT_TRUE(window_);
         // The compositor may still move the window after it first shows it: each screenshot
         // takes the window where it is then.
         watcher_ = std::make_unique<ScreenWatcher>(
@@ -125,6 +133,46 @@ TEST_F(UnderWayland, AStarStopsTheAnimationOneFrameOnAndAPlusRunsItAgain) {
                 *next == frames.shownAs(*stopped + 4))
         << "stopped at " << *stopped << "; " << watcher_->history();
     expectEndOnEsc();
+}
+
+TEST_F(UnderWayland, ThePointerSetsThePaceAClickScrubsAndADoubleClickQuits) {
+    ASSERT_TRUE(watcher_->waitForFrame(1, kDeadline)) << watcher_->history();
+    const FrameSet& frames = FrameSet::embedded();
+
+    // Near the top-left corner the pace is the fastest: two screenshots in a row then lie two
+    // frames or more apart, which one frame a second never gives.
+    desktop_->movePointer(window_->x + 2, window_->y + 2);
+    std::optional<int> before;
+    bool raced = false;
+    for (const auto end = Clock::now() + kDeadline; !raced && Clock::now() < end;) {
+        const std::optional<int> now = watcher_->look().frame;
+        raced =
+            before && now && *now != frames.shownAs(*before) && *now != frames.shownAs(*before + 1);
+        before = now;
+    }
+    ASSERT_TRUE(raced) << "the pace did not quicken; " << watcher_->history();
+
+    // A click turns on scrubbing; the first move then steps one frame and stops.
+    desktop_->click();
+    desktop_->movePointer(window_->x + 2, window_->y + 40);
+    const auto held = watcher_->waitFor(
+        [this](int) { return Clock::now() - watcher_->changes().back().by >= kStopped; },
+        kDeadline);
+    ASSERT_TRUE(held) << "the animation ran on while scrubbing; " << watcher_->history();
+    // Down one step forward, up one step back.
+    desktop_->movePointer(window_->x + 2, window_->y + 80);
+    EXPECT_TRUE(watcher_->waitForFrame(*held + 1, kDeadline)) << watcher_->history();
+    desktop_->movePointer(window_->x + 2, window_->y + 60);
+    EXPECT_TRUE(watcher_->waitForFrame(*held, kDeadline)) << watcher_->history();
+
+    // A second click resumes the animation, then a double-click ends the player.
+    desktop_->click();
+    EXPECT_TRUE(watcher_->waitForChange(kDeadline)) << "still stopped; " << watcher_->history();
+    desktop_->click();
+    desktop_->click();
+    const auto status = player_->waitForExit(kDeadline);
+    ASSERT_TRUE(status) << "the player did not end on a double-click";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
 }
 
 TEST_F(UnderWayland, ClosingTheWindowEndsThePlayer) {
