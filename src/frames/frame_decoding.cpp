@@ -158,10 +158,15 @@ void FrameDecoding::decode(std::size_t i, void* decompressor) {
         // Checked before decoding: the buffer holds exactly one frame.
         error = "expected 640 x 480 pixels, found " + std::to_string(width) + " x " +
                 std::to_string(height);
-    } else if (tjDecompress2(decompressor, jpeg.data(), size,
-                             block_.data() + slots_[i] * kFrameBytes, kFramePixelsWide, kFramePitch,
-                             kFramePixelsHigh, turboFormat(layout_), TJFLAG_STOPONWARNING) != 0) {
-        error = tjGetErrorStr2(decompressor);
+    } else {
+        std::uint8_t* const into = block_.data() + slots_[i] * kFrameBytes;
+        // Where the system has no large page at hand, the frame's first touch would trap once
+        // for every 4 KiB of it.
+        prefaultForWriting(into, kFrameBytes);
+        if (tjDecompress2(decompressor, jpeg.data(), size, into, kFramePixelsWide, kFramePitch,
+                          kFramePixelsHigh, turboFormat(layout_), TJFLAG_STOPONWARNING) != 0) {
+            error = tjGetErrorStr2(decompressor);
+        }
     }
     const bool failed = !error.empty();
     {

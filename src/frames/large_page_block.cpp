@@ -1,6 +1,7 @@
 #include "frames/large_page_block.hpp"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <new>
 
@@ -20,3 +21,10 @@ LargePageBlock::LargePageBlock(std::size_t bytes) {
 }
 
 LargePageBlock::~LargePageBlock() { munmap(mapping_, mappingBytes_); }
+
+void prefaultForWriting(void* start, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(start) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}

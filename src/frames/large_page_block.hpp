@@ -21,3 +21,8 @@ private:
     std::size_t mappingBytes_ = 0;
     std::uint8_t* data_ = nullptr;
 };
+
+// Takes the page faults of fresh memory in [start, start + bytes) in one call, not one trap for
+// every 4 KiB written: on a virtual machine a trap costs some 10 microseconds, and a frame on
+// small pages is 300 of them. A hint; on failure the writes take the faults as before.
+void prefaultForWriting(void* start, std::size_t bytes);

@@ -1,8 +1,6 @@
 #include "ui/sdl_window_system.hpp"
 
 #include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cassert>
 #include <cstdint>
@@ -20,6 +18,7 @@
 #include <xdg-shell-client-protocol.h>
 
 #include "description/window_description.hpp"
+#include "frames/large_page_block.hpp"
 #include "ui/idle_sleep.hpp"
 #include "ui/window_icon.hpp"
 
@@ -77,16 +76,6 @@ void typeText(MainForm& form, const char* text) {
 int displayLost(Display*) {
     std::fputs(PLAYER_PROGRAM_NAME ": the connection to the display was lost\n", stderr);
     std::_Exit(1);
-}
-
-// Takes the page faults of fresh memory in one call, not one trap for every 4 KiB written: on a
-// virtual machine the window's pixels then take half the time to touch first. A hint; on
-// failure the writes take the faults as before.
-void prefault(void* start, std::size_t bytes) {
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto from = reinterpret_cast<std::uintptr_t>(start) & ~(page - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes + page - 1) & ~(page - 1);
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 }
 
 // SDL's reason for the call that just failed, or `otherwise` when it gave none.
@@ -211,7 +200,7 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
         return nullptr;
     }
     // Fresh shared memory, first touched by the first paint.
-    prefault(screen->pixels, static_cast<std::size_t>(screen->pitch) * screen->h);
+    prefaultForWriting(screen->pixels, static_cast<std::size_t>(screen->pitch) * screen->h);
 
     // Frame 0 decodes while the window is shown; the others once it is on screen. Not
     // earlier: a thread filling fresh memory while SDL starts slows SDL's start by more than

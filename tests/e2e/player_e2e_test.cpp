@@ -53,13 +53,7 @@ protected:
 
     void TearDown() override {
         if (watcher_) {
-            EXPECT_EQ(watcher_->unknownShots(), 0)
-                << "screenshots after the first frame that showed no frame exactly; seen: "
-                << watcher_->history();
-            EXPECT_EQ(watcher_->stripFaultShots(), 0)
-                << "screenshots whose strips right of and below the frame were not all grey "
-                   "F0F0F0; the first had "
-                << watcher_->firstStripFaults() << " other pixels";
+            EXPECT_EQ(watcher_->faults(), "");
         }
         watcher_.reset();
         if (session_ && HasFailure()) {

@@ -220,6 +220,21 @@ bool ScreenWatcher::holds(int frame, Clock::duration duration) {
     }
 }
 
+std::string ScreenWatcher::faults() const {
+    std::string said;
+    if (unknownShots_ != 0) {
+        said += std::to_string(unknownShots_) +
+                " screenshots after the first frame showed no frame exactly; ";
+    }
+    if (stripFaultShots_ != 0) {
+        said += std::to_string(stripFaultShots_) +
+                " screenshots had strips right of and below the frame not all grey F0F0F0, the "
+                "first with " +
+                std::to_string(firstStripFaults_) + " other pixels; ";
+    }
+    return said.empty() ? said : said + "seen: " + history();
+}
+
 std::string ScreenWatcher::history() const {
     std::string text;
     char item[48];

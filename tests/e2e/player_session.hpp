@@ -110,12 +110,13 @@ public:
     // the launch.
     const std::vector<Change>& changes() const { return changes_; }
 
+    // What went wrong in the screenshots so far, for a test to expect empty: shots after the
+    // first frame that showed no frame, and shots whose strips beside the frame were not the
+    // background grey; with the changes seen.
+    std::string faults() const;
+
     // Screenshots after the first frame appeared that showed no frame exactly.
     int unknownShots() const { return unknownShots_; }
-    // Screenshots showing a frame whose strips beside it were not all background grey.
-    int stripFaultShots() const { return stripFaultShots_; }
-    // The first such screenshot's fault count, for messages.
-    int firstStripFaults() const { return firstStripFaults_; }
 
 private:
     Screenshooter shoot_;

@@ -51,10 +51,7 @@ TEST_P(OnEveryScreen, ShowsFrameZeroThenPlaysAndEndsOnEsc) {
     EXPECT_EQ(*first, 0) << watcher.history();
     const auto next = watcher.waitForChange(kDeadline);
     ASSERT_TRUE(next) << "frame 0 stayed; seen: " << watcher.history();
-    EXPECT_EQ(watcher.unknownShots(), 0)
-        << "screenshots that showed no frame; seen: " << watcher.history();
-    EXPECT_EQ(watcher.stripFaultShots(), 0)
-        << "screenshots whose strips beside the frame were not the background grey";
+    EXPECT_EQ(watcher.faults(), "");
 
     session.xdotool({"key", "Escape"});
     const auto status = session.process().waitForExit(kDeadline);

@@ -68,13 +68,7 @@ protected:
 
     void TearDown() override {
         if (watcher_) {
-            EXPECT_EQ(watcher_->unknownShots(), 0)
-                << "screenshots after the first frame that showed no frame exactly; seen: "
-                << watcher_->history();
-            EXPECT_EQ(watcher_->stripFaultShots(), 0)
-                << "screenshots whose strips right of and below the frame were not all grey "
-                   "F0F0F0; the first had "
-                << watcher_->firstStripFaults() << " other pixels";
+            EXPECT_EQ(watcher_->faults(), "");
         }
         if (HasFailure()) std::printf("player stderr: %s\n", readFile(stderrPath_).c_str());
         player_.reset();
