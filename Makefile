@@ -1,11 +1,12 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test sanitize fuzz bench install package build deps configure clean
+.PHONY: run test sanitize tsan fuzz bench install package build deps configure clean
 
 run: build
 	./$(BUILD_DIR)/src/player
@@ -16,6 +17,10 @@ test: build
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: build
 	bash scripts/sanitize.sh $(BUILD_DIR) $(SANITIZE_DIR) $(JOBS)
+
+# The unit and end-to-end tests again, built with ThreadSanitizer.
+tsan: build
+	bash scripts/tsan.sh $(BUILD_DIR) $(TSAN_DIR) $(JOBS)
 
 # Start-up, decoding, memory and pace of the player, each beside a reference in the same run,
 # under a private X server. Figures mean most on a quiet machine.
@@ -48,4 +53,4 @@ fuzz: build
 		$(BUILD_DIR)/src/window_description/window_description.bin $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)

@@ -242,6 +242,9 @@ void SdlWindowSystem::closeWindow() {
     for (SdlSurface& surface : surfaces_) {
         surface.reset();
     }
+    // The workers may still be decoding when the user quits at once: they finish the frame in
+    // hand and are joined here, before the process ends under them.
+    decoding_.reset();
     window_.reset();
     video_.reset();
 }

@@ -64,7 +64,8 @@ private:
                     CoordinateScale scale);
     void dispatch(MainForm& form, const SDL_Event& event);
     void repaintIfNeeded();
-    // Lets go of the surfaces, the window and SDL itself, in that order; again does nothing.
+    // Lets go of the surfaces, the decoding (joining its workers), the window and SDL itself,
+    // in that order; again does nothing.
     void closeWindow();
 
     SdlVideo video_;  // first, so that SDL is the last to go

@@ -216,7 +216,7 @@ std::vector<std::string> WaylandDesktop::onDesktop(
                              "XDG_RUNTIME_DIR=" + runtimeDir_});
     // The sanitizer build's settings reach its programs here as they do elsewhere; every
     // program here draws through Mesa.
-    for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name)) full.push_back(std::string(name) + "=" + value);
     }
     const std::vector<std::string> asan = leakChecksOffForMesa();

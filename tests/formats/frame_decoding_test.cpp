@@ -215,16 +215,16 @@ TEST_F(FrameDecodingTest, EndsCleanlyWhileTheWorkersAreStillDecoding) {
     }
 }
 
-// The limits of the address space below cannot be set under AddressSanitizer, whose shadow
-// memory takes terabytes of it.
-#if defined(__SANITIZE_ADDRESS__)
+// The limits of the address space below cannot be set under AddressSanitizer or
+// ThreadSanitizer, whose shadow memory takes terabytes of it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kAddressSpaceLimits = false;
 #else
 constexpr bool kAddressSpaceLimits = true;
 #endif
 
 TEST_F(FrameDecodingTest, WithNoThreadToBeHadEachFrameIsDecodedOnTheThreadThatAsksForIt) {
-    if (!kAddressSpaceLimits) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    if (!kAddressSpaceLimits) GTEST_SKIP() << "no address-space limit under a sanitizer";
     // A fresh process, not a fork of this one: the stacks of threads that ended here are kept
     // for reuse, and a fork would start threads on them without mapping anything.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -261,7 +261,7 @@ TEST_F(FrameDecodingTest, WithNoThreadToBeHadEachFrameIsDecodedOnTheThreadThatAs
 }
 
 TEST_F(FrameDecodingTest, RefusedMemoryIsReportedInAUsersWords) {
-    if (!kAddressSpaceLimits) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    if (!kAddressSpaceLimits) GTEST_SKIP() << "no address-space limit under a sanitizer";
     // 27 different frames of 640 x 480 x 4 bytes: 33.2 MB, where 8 MiB are left.
     EXPECT_EXIT(
         {
