@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "session.hpp"
@@ -210,8 +211,28 @@ TEST(Pointer, ScrubbingSessions) {
     EXPECT_EQ(session->window.pauses, (std::vector<std::uint64_t>{1000001, 10001, 10001, 10001}));
 }
 
+// The pace the events of one pass leave, from `k` as it was before them. Only motion writes it,
+// and only the last motion of the pass counts: 3 * 70 * 1 = 210 or 3 * 70 * 9 = 1890 in speed
+// mode, 10000 in scrub mode. Every click after that motion flipped the pointer mode, so the mode
+// the motion saw is `nmAfter` flipped once per later click.
+float paceAfter(const std::vector<Event>& events, float k, std::int16_t nmAfter) {
+    int clicksAfter = 0;
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        if (std::holds_alternative<Click>(*it)) {
+            ++clicksAfter;
+        } else if (const auto* move = std::get_if<MouseMove>(&*it)) {
+            if ((nmAfter + clicksAfter) % 2 == 1) {
+                return 10000.0f;
+            }
+            return move->Y == 1 ? 210.0f : 1890.0f;
+        }
+    }
+    return k;
+}
+
 TEST(Invariants, HoldUnderRandomInput) {
-    // Every mixture of keys, clicks and motion keeps the state inside its ranges.
+    // Every mixture of keys, clicks and motion keeps the state inside its ranges, checked after
+    // the handlers of every pass from the first loading pass on, whatever the motion does.
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t bound) {
         seed = seed * 1664525u + 1013904223u;
@@ -220,19 +241,38 @@ TEST(Invariants, HoldUnderRandomInput) {
     const Event pool[] = {key('-'), key('+'), key(','), key('/'),        key('*'),       key('.'),
                           key(' '), key('x'), Click{},  MouseMove{3, 1}, MouseMove{3, 9}};
     for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
         const int steps = 300;
-        auto session = std::make_unique<Session>(afterStep(steps));
-        for (int pass = 1; pass <= afterStep(steps); ++pass) {
-            std::vector<Event> events;
+        const int lastPass = afterStep(steps);
+        Session session(lastPass);
+        std::vector<std::vector<Event>> script(static_cast<std::size_t>(lastPass) + 1);
+        for (int pass = 1; pass <= lastPass; ++pass) {
+            auto& events = script[static_cast<std::size_t>(pass)];
             for (std::uint32_t e = next(4); e > 0; --e) {
                 events.push_back(pool[next(std::size(pool))]);
             }
-            session->window.at(pass, events);
+            session.window.at(pass, events);
         }
-        bool started = false;
-        session->window.afterHandlers = [&started](const MainForm& f) {
-            if (f.k == 1000000.0f) started = true;
-            if (!started) return;
+        float k = 0;  // the pace the passes so far have left
+        session.window.afterHandlers = [&](const MainForm& f) {
+            if (::testing::Test::HasFailure()) return;  // one report, not one per pass
+            const int pass = session.window.passes;
+            if (pass == afterStep(1)) {
+                k = 1000000.0f;  // written by the activation after the last loading pass
+            }
+            if (pass >= afterStep(1)) {
+                // Whole paces, so the pause before this pass is k + 1 idle steps.
+                ASSERT_EQ(session.window.pauses.back(), static_cast<std::uint64_t>(k) + 1)
+                    << "pass " << pass;
+            }
+            k = paceAfter(script[static_cast<std::size_t>(pass)], k, f.nm);
+            ASSERT_EQ(f.k, k) << "pass " << pass;
+            if (pass <= afterStep(0)) {
+                // Nothing steps while the frames load, and only the steps move l, m and mm.
+                ASSERT_EQ(f.l, 0) << "pass " << pass;
+                ASSERT_EQ(f.m, 0) << "pass " << pass;
+                ASSERT_EQ(f.mm, 0) << "pass " << pass;
+            }
             ASSERT_TRUE(f.n >= -2 && f.n <= 3) << f.n;
             ASSERT_FALSE(f.m == 1 && f.mm == 1);
             ASSERT_TRUE(f.n != 0 || (f.m == 0 && f.mm == 0));
@@ -242,8 +282,10 @@ TEST(Invariants, HoldUnderRandomInput) {
             ASSERT_TRUE(f.m == 0 || f.m == 1);
             ASSERT_TRUE(f.mm == 0 || f.mm == 1);
         };
-        session->activate();
-        for (int frame : session->stepFrames()) {
+        session.activate();
+        if (::testing::Test::HasFailure()) return;
+        ASSERT_EQ(session.window.passes, lastPass);
+        for (int frame : session.stepFrames()) {
             ASSERT_TRUE(frame >= 0 && frame < kFrameCount);
         }
     }
