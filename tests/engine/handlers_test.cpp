@@ -54,7 +54,8 @@ TEST(Keyboard, SamePassLastWriterWins) {
         {"'-' then '*' leaves 2", {key('-'), key('*')}, {11, 11}},
         {"'-' then '+' leaves 3", {key('-'), key('+')}, {12, 13}},
         {"'+' then '-' leaves -1", {key('+'), key('-')}, {4, 3}},
-        {"three spaces flip once", {key(' '), key(' '), key(' ')}, {(11 % 9) + 18, (12 % 9) + 18}},
+        // Swing mode from l = 10, n = 1: (10 + 1) rem 9 = 2, shown as 2 + 18 = 20; then 3, 21.
+        {"three spaces flip once", {key(' '), key(' '), key(' ')}, {20, 21}},
         {"two spaces leave the mode", {key(' '), key(' ')}, {11, 12}},
         {"scrub motion after a key replaces it", {Click{}, key('-'), MouseMove{1, 2}}, {11, 11}},
         {"a key after scrub motion replaces it", {Click{}, MouseMove{1, 2}, key('+')}, {12, 13}},
