@@ -91,6 +91,7 @@ TEST(Pointer, ClickTogglesAndSavesTheMotion) {
 
 TEST(Pointer, SpeedModeSetsThePace) {
     const float inf = std::numeric_limits<float>::infinity();
+    const float largest = 3.40282347e+38f;  // (2^24 - 1) * 2^104
     const struct {
         float X, Y, k;
     } cases[] = {
@@ -99,31 +100,38 @@ TEST(Pointer, SpeedModeSetsThePace) {
         {14.8f, 0, 0},
         {-1, 10, -700},
         {-1, -10, 700},
-        // Formed in double and rounded once: 0.70000005, where float steps give 0.69999999.
+        // Formed in double and rounded once: 0.70000005; float steps would give 0.69999999.
         {0.1f, 0.1f, 0.700000048f},
-        // The bottom-right pixel of the client area.
-        {642 * 14.882801055908203125f / 643, 483 * 29.84375f / 768, 19523.f},
+        // The bottom-right pixel of the client area: 14.8596554 * 70 * 18.7689209 = 19522.9787...,
+        // whose nearest float is 19522.9785.
+        {14.8596554f, 18.7689209f, 19522.9785f},
+        // 3834792 * 70 = 2^28 - 16, times 2^100: the largest float itself.
+        {3834792, 0x1p100f, largest},
+        // 3834792.5 * 70 = 268435475, times 2^100 - 2^77: 268435442.99999774 * 2^100, beyond the
+        // largest float by less than half its last place (8 * 2^100), so it rounds back to it.
+        {3834792.5f, 0x1.fffffcp99f, largest},
+        {-3834792.5f, 0x1.fffffcp99f, -largest},
     };
     for (const auto& c : cases) {
         Session s(1000);
         s.form->Picture1_MouseMove(1, 1, c.X, c.Y);
-        if (c.X > 14) {
-            EXPECT_NEAR(s.form->k, c.k, 1.0f);
-        } else {
-            EXPECT_EQ(s.form->k, c.k) << c.X << " " << c.Y;
-        }
+        EXPECT_EQ(s.form->k, c.k) << c.X << " " << c.Y;
         EXPECT_EQ(s.form->n, 0);  // speed mode never touches the motion
         EXPECT_EQ(s.form->yyy, 0.0f);
     }
-    // Double rounding would give a different float than rounding the exact product once.
-    EXPECT_NE(0.1f * 70.0f * 0.1f, 0.700000048f);
 
     const struct {
         float X, Y;
         const char* what;
     } errors[] = {
-        {1e30f, 1e30f, "overflow"}, {-1e30f, 1e30f, "overflow"},   {inf, 1, "overflow"},
-        {inf, 0, "invalid"},        {std::nanf(""), 1, "invalid"},
+        {1e30f, 1e30f, "overflow"},
+        {-1e30f, 1e30f, "overflow"},
+        {inf, 1, "overflow"},
+        // 3834793.5 * 70 = 268435545, times 2^100 - 3 * 2^77: 268435448.99997 * 2^100, past the
+        // largest float by more than half its last place (268435448 = 2^28 - 8), below 2^128.
+        {3834793.5f, 0x1.fffff4p99f, "overflow"},
+        {inf, 0, "invalid"},
+        {std::nanf(""), 1, "invalid"},
     };
     for (const auto& e : errors) {
         Session s(1000);
@@ -134,11 +142,6 @@ TEST(Pointer, SpeedModeSetsThePace) {
             EXPECT_NE(std::string(error.what()).find(e.what), std::string::npos) << error.what();
         }
     }
-    // The largest product that still rounds to a float is accepted.
-    Session s(1000);
-    const float big = std::sqrt(std::numeric_limits<float>::max() / 70.0f);
-    s.form->Picture1_MouseMove(0, 0, big, big);
-    EXPECT_TRUE(std::isfinite(s.form->k));
 }
 
 TEST(Pointer, ScrubModeMotion) {
