@@ -29,7 +29,10 @@ TEST(Keyboard, CommandCodesAndIgnoredCharacters) {
         EXPECT_EQ(s.form->cont, c.cont) << "code " << c.code;
         EXPECT_FALSE(s.window.ended) << "code " << c.code;
         EXPECT_EQ(s.form->k, 0.0f);
-        EXPECT_EQ(s.form->l + s.form->m + s.form->mm + s.form->nm, 0);
+        // One by one: in a sum, l = -1 and m = 1 would pass as nothing written.
+        const MainForm& f = *s.form;
+        EXPECT_EQ((std::vector<int>{f.l, f.m, f.mm, f.nm}), (std::vector<int>{0, 0, 0, 0}))
+            << "code " << c.code;
     }
 }
 
