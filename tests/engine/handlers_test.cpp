@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "session.hpp"
@@ -28,7 +29,10 @@ TEST(Keyboard, CommandCodesAndIgnoredCharacters) {
         EXPECT_EQ(s.form->cont, c.cont) << "code " << c.code;
         EXPECT_FALSE(s.window.ended) << "code " << c.code;
         EXPECT_EQ(s.form->k, 0.0f);
-        EXPECT_EQ(s.form->l + s.form->m + s.form->mm + s.form->nm, 0);
+        // One by one: in a sum, l = -1 and m = 1 would pass as nothing written.
+        const MainForm& f = *s.form;
+        EXPECT_EQ((std::vector<int>{f.l, f.m, f.mm, f.nm}), (std::vector<int>{0, 0, 0, 0}))
+            << "code " << c.code;
     }
 }
 
@@ -53,7 +57,8 @@ TEST(Keyboard, SamePassLastWriterWins) {
         {"'-' then '*' leaves 2", {key('-'), key('*')}, {11, 11}},
         {"'-' then '+' leaves 3", {key('-'), key('+')}, {12, 13}},
         {"'+' then '-' leaves -1", {key('+'), key('-')}, {4, 3}},
-        {"three spaces flip once", {key(' '), key(' '), key(' ')}, {(11 % 9) + 18, (12 % 9) + 18}},
+        // Swing mode from l = 10, n = 1: (10 + 1) rem 9 = 2, shown as 2 + 18 = 20; then 3, 21.
+        {"three spaces flip once", {key(' '), key(' '), key(' ')}, {20, 21}},
         {"two spaces leave the mode", {key(' '), key(' ')}, {11, 12}},
         {"scrub motion after a key replaces it", {Click{}, key('-'), MouseMove{1, 2}}, {11, 11}},
         {"a key after scrub motion replaces it", {Click{}, MouseMove{1, 2}, key('+')}, {12, 13}},
@@ -89,6 +94,7 @@ TEST(Pointer, ClickTogglesAndSavesTheMotion) {
 
 TEST(Pointer, SpeedModeSetsThePace) {
     const float inf = std::numeric_limits<float>::infinity();
+    const float largest = 3.40282347e+38f;  // (2^24 - 1) * 2^104
     const struct {
         float X, Y, k;
     } cases[] = {
@@ -97,31 +103,38 @@ TEST(Pointer, SpeedModeSetsThePace) {
         {14.8f, 0, 0},
         {-1, 10, -700},
         {-1, -10, 700},
-        // Formed in double and rounded once: 0.70000005, where float steps give 0.69999999.
+        // Formed in double and rounded once: 0.70000005; float steps would give 0.69999999.
         {0.1f, 0.1f, 0.700000048f},
-        // The bottom-right pixel of the client area.
-        {642 * 14.882801055908203125f / 643, 483 * 29.84375f / 768, 19523.f},
+        // The bottom-right pixel of the client area: 14.8596554 * 70 * 18.7689209 = 19522.9787...,
+        // whose nearest float is 19522.9785.
+        {14.8596554f, 18.7689209f, 19522.9785f},
+        // 3834792 * 70 = 2^28 - 16, times 2^100: the largest float itself.
+        {3834792, 0x1p100f, largest},
+        // 3834792.5 * 70 = 268435475, times 2^100 - 2^77: 268435442.99999774 * 2^100, beyond the
+        // largest float by less than half its last place (8 * 2^100), so it rounds back to it.
+        {3834792.5f, 0x1.fffffcp99f, largest},
+        {-3834792.5f, 0x1.fffffcp99f, -largest},
     };
     for (const auto& c : cases) {
         Session s(1000);
         s.form->Picture1_MouseMove(1, 1, c.X, c.Y);
-        if (c.X > 14) {
-            EXPECT_NEAR(s.form->k, c.k, 1.0f);
-        } else {
-            EXPECT_EQ(s.form->k, c.k) << c.X << " " << c.Y;
-        }
+        EXPECT_EQ(s.form->k, c.k) << c.X << " " << c.Y;
         EXPECT_EQ(s.form->n, 0);  // speed mode never touches the motion
         EXPECT_EQ(s.form->yyy, 0.0f);
     }
-    // Double rounding would give a different float than rounding the exact product once.
-    EXPECT_NE(0.1f * 70.0f * 0.1f, 0.700000048f);
 
     const struct {
         float X, Y;
         const char* what;
     } errors[] = {
-        {1e30f, 1e30f, "overflow"}, {-1e30f, 1e30f, "overflow"},   {inf, 1, "overflow"},
-        {inf, 0, "invalid"},        {std::nanf(""), 1, "invalid"},
+        {1e30f, 1e30f, "overflow"},
+        {-1e30f, 1e30f, "overflow"},
+        {inf, 1, "overflow"},
+        // 3834793.5 * 70 = 268435545, times 2^100 - 3 * 2^77: 268435448.99997 * 2^100, past the
+        // largest float by more than half its last place (268435448 = 2^28 - 8), below 2^128.
+        {3834793.5f, 0x1.fffff4p99f, "overflow"},
+        {inf, 0, "invalid"},
+        {std::nanf(""), 1, "invalid"},
     };
     for (const auto& e : errors) {
         Session s(1000);
@@ -132,11 +145,6 @@ TEST(Pointer, SpeedModeSetsThePace) {
             EXPECT_NE(std::string(error.what()).find(e.what), std::string::npos) << error.what();
         }
     }
-    // The largest product that still rounds to a float is accepted.
-    Session s(1000);
-    const float big = std::sqrt(std::numeric_limits<float>::max() / 70.0f);
-    s.form->Picture1_MouseMove(0, 0, big, big);
-    EXPECT_TRUE(std::isfinite(s.form->k));
 }
 
 TEST(Pointer, ScrubModeMotion) {
@@ -210,8 +218,28 @@ TEST(Pointer, ScrubbingSessions) {
     EXPECT_EQ(session->window.pauses, (std::vector<std::uint64_t>{1000001, 10001, 10001, 10001}));
 }
 
+// The pace the events of one pass leave, from `k` as it was before them. Only motion writes it,
+// and only the last motion of the pass counts: 3 * 70 * 1 = 210 or 3 * 70 * 9 = 1890 in speed
+// mode, 10000 in scrub mode. Every click after that motion flipped the pointer mode, so the mode
+// the motion saw is `nmAfter` flipped once per later click.
+float paceAfter(const std::vector<Event>& events, float k, std::int16_t nmAfter) {
+    int clicksAfter = 0;
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        if (std::holds_alternative<Click>(*it)) {
+            ++clicksAfter;
+        } else if (const auto* move = std::get_if<MouseMove>(&*it)) {
+            if ((nmAfter + clicksAfter) % 2 == 1) {
+                return 10000.0f;
+            }
+            return move->Y == 1 ? 210.0f : 1890.0f;
+        }
+    }
+    return k;
+}
+
 TEST(Invariants, HoldUnderRandomInput) {
-    // Every mixture of keys, clicks and motion keeps the state inside its ranges.
+    // Every mixture of keys, clicks and motion keeps the state inside its ranges, checked after
+    // the handlers of every pass from the first loading pass on, whatever the motion does.
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t bound) {
         seed = seed * 1664525u + 1013904223u;
@@ -220,19 +248,38 @@ TEST(Invariants, HoldUnderRandomInput) {
     const Event pool[] = {key('-'), key('+'), key(','), key('/'),        key('*'),       key('.'),
                           key(' '), key('x'), Click{},  MouseMove{3, 1}, MouseMove{3, 9}};
     for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
         const int steps = 300;
-        auto session = std::make_unique<Session>(afterStep(steps));
-        for (int pass = 1; pass <= afterStep(steps); ++pass) {
-            std::vector<Event> events;
+        const int lastPass = afterStep(steps);
+        Session session(lastPass);
+        std::vector<std::vector<Event>> script(static_cast<std::size_t>(lastPass) + 1);
+        for (int pass = 1; pass <= lastPass; ++pass) {
+            auto& events = script[static_cast<std::size_t>(pass)];
             for (std::uint32_t e = next(4); e > 0; --e) {
                 events.push_back(pool[next(std::size(pool))]);
             }
-            session->window.at(pass, events);
+            session.window.at(pass, events);
         }
-        bool started = false;
-        session->window.afterHandlers = [&started](const MainForm& f) {
-            if (f.k == 1000000.0f) started = true;
-            if (!started) return;
+        float k = 0;  // the pace the passes so far have left
+        session.window.afterHandlers = [&](const MainForm& f) {
+            if (::testing::Test::HasFailure()) return;  // one report, not one per pass
+            const int pass = session.window.passes;
+            if (pass == afterStep(1)) {
+                k = 1000000.0f;  // written by the activation after the last loading pass
+            }
+            if (pass >= afterStep(1)) {
+                // Whole paces, so the pause before this pass is k + 1 idle steps.
+                ASSERT_EQ(session.window.pauses.back(), static_cast<std::uint64_t>(k) + 1)
+                    << "pass " << pass;
+            }
+            k = paceAfter(script[static_cast<std::size_t>(pass)], k, f.nm);
+            ASSERT_EQ(f.k, k) << "pass " << pass;
+            if (pass <= afterStep(0)) {
+                // Nothing steps while the frames load, and only the steps move l, m and mm.
+                ASSERT_EQ(f.l, 0) << "pass " << pass;
+                ASSERT_EQ(f.m, 0) << "pass " << pass;
+                ASSERT_EQ(f.mm, 0) << "pass " << pass;
+            }
             ASSERT_TRUE(f.n >= -2 && f.n <= 3) << f.n;
             ASSERT_FALSE(f.m == 1 && f.mm == 1);
             ASSERT_TRUE(f.n != 0 || (f.m == 0 && f.mm == 0));
@@ -242,8 +289,10 @@ TEST(Invariants, HoldUnderRandomInput) {
             ASSERT_TRUE(f.m == 0 || f.m == 1);
             ASSERT_TRUE(f.mm == 0 || f.mm == 1);
         };
-        session->activate();
-        for (int frame : session->stepFrames()) {
+        session.activate();
+        if (::testing::Test::HasFailure()) return;
+        ASSERT_EQ(session.window.passes, lastPass);
+        for (int frame : session.stepFrames()) {
             ASSERT_TRUE(frame >= 0 && frame < kFrameCount);
         }
     }

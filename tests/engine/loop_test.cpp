@@ -26,7 +26,8 @@ TEST(Activation, LoadsShowsFrameZeroAndStartsTheRing) {
     const MainForm& f = *session->form;
     EXPECT_EQ(f.n, 1);
     EXPECT_EQ(f.k, 1000000.0f);
-    EXPECT_EQ(f.cont + f.nm + f.m + f.mm + f.n1 + f.mm1 + f.m1, 0);
+    EXPECT_EQ((std::vector<int>{f.cont, f.nm, f.m, f.mm, f.n1, f.mm1, f.m1}),
+              (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(f.yyy, 0.0f);
     for (int i = 0; i < kFrameCount; ++i) {
         EXPECT_EQ(session->indexOf(f.pic[static_cast<std::size_t>(i)]), i);

@@ -178,16 +178,23 @@ TEST(ModeSwitch, Sequences) {
 }
 
 TEST(ModeSwitch, NegativePositionsReachEveryRingSlot) {
-    // Swing's '/' leaves positions down to -8; cycle mode then shows frames 20..27
-    // for indices -8..-1, never a read outside the table.
-    for (std::int16_t l = -8; l <= -1; ++l) {
-        SCOPED_TRACE(l);
+    // Swing's '/' leaves positions down to -8; cycle mode then shows them on the ring, one
+    // position back from frame 0 being frame 27, never a read outside the table.
+    const struct {
+        std::int16_t l;
+        int frame;
+    } cases[] = {
+        {-8, 20}, {-7, 21}, {-6, 22}, {-5, 23}, {-4, 24}, {-3, 25}, {-2, 26}, {-1, 27},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.l);
         Session s(1000);
         s.form->loadpics();
-        s.form->l = l;
+        s.form->l = c.l;
         s.form->n = 0;  // stopped: the step keeps l as it is
         s.form->showpic(s.form->stepcycle());
-        EXPECT_EQ(s.indexOf(s.window.handed.back()), 28 + l);
+        EXPECT_EQ(s.form->l, c.l);
+        EXPECT_EQ(s.indexOf(s.window.handed.back()), c.frame);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -205,13 +206,30 @@ TEST_F(FrameDecodingTest, AFrameThatCannotBeDecodedIsNamedWithTheDecodersMessage
 }
 
 TEST_F(FrameDecodingTest, EndsCleanlyWhileTheWorkersAreStillDecoding) {
-    // Destroyed at once, and after its first frame only: neither waits for the rest nor leaves
-    // a thread behind (the sanitizer build would report one touching freed memory).
-    for (int round = 0; round < 20; ++round) {
-        FrameDecoding decoding(jpegs_, PixelLayout::Bgrx, 3);
-        if (round % 2 == 1) {
-            EXPECT_NE(decoding.pixels(0), nullptr);
+    // Destroyed at once, after frame 0 only (the workers not started), and after frame 1 (the
+    // workers started, most frames still to come): whatever it handed out meanwhile is the
+    // frame's picture, and it neither waits for the rest nor leaves a thread behind (the
+    // sanitizer build would report one touching freed memory).
+    std::array<std::uint64_t, 2> want{};
+    for (std::size_t frame = 0; frame < want.size(); ++frame) {
+        std::string error;
+        const auto rgb = decodeJpeg(jpegs_[frame], error);
+        ASSERT_TRUE(rgb) << error;
+        want[frame] = fingerprint(rgb->rgb.data(), 3, 0, 1, 2);
+    }
+    for (int round = 0; round < 21; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // On the heap, as the window system holds it: a thread left behind would then touch
+        // memory the sanitizer knows is freed, not a stack slot the next round reuses.
+        auto decoding = std::make_unique<FrameDecoding>(jpegs_, PixelLayout::Bgrx, 3);
+        const int asked = round % 3;  // frames asked for before the end: none, 0, or 1 and 0
+        if (asked == 2) {
+            EXPECT_EQ(fingerprint(decoding->pixels(1), 4, 2, 1, 0), want[1]);
         }
+        if (asked >= 1) {
+            EXPECT_EQ(fingerprint(decoding->pixels(0), 4, 2, 1, 0), want[0]);
+        }
+        decoding.reset();
     }
 }
 

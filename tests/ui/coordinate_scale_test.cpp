@@ -1,35 +1,60 @@
 // From a pixel of the drawing area to the X and Y the pointer handler receives.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ui/coordinate_scale.hpp"
 
 namespace {
 
+// Stored as F4 1F 6E 41 and 00 C0 EE 41: 14.882801055908203125 units across, 29.84375 down.
+constexpr double kAcross = 14.882801055908203125;
+constexpr double kDown = 29.84375;
+
 TEST(CoordinateScale, PixelsToScaleUnits) {
-    // Stored as F4 1F 6E 41 and 00 C0 EE 41; the drawing area is 643 x 768 pixels.
-    const CoordinateScale scale{0, 0, 643, 768, 14.882801055908203125, 29.84375};
-    const struct {
+    struct Case {
         int x, y;
-        double X, Y;
-    } cases[] = {
-        {0, 0, 0, 0},
-        {0, 483, 0, 483 * 29.84375 / 768},
-        {642, 0, 642 * 14.882801055908203125 / 643, 0},
-        {642, 483, 14.8597, 18.7689},  // bottom-right pixel of the client area
-        {643, 768, 14.882801055908203125, 29.84375},
-        {-10, -20, -10 * 14.882801055908203125 / 643, -20 * 29.84375 / 768},
+        float X, Y;  // x * 14.8828... / width and y * 29.84375 / height, nearest floats
     };
-    for (const auto& c : cases) {
-        EXPECT_NEAR(scale.toX(c.x), c.X, 1e-4) << c.x;
-        EXPECT_NEAR(scale.toY(c.y), c.Y, 1e-4) << c.y;
+    const struct {
+        CoordinateScale scale;
+        std::vector<Case> cases;
+    } areas[] = {
+        {{0, 0, 643, 768, kAcross, kDown},
+         {
+             {0, 0, 0.0f, 0.0f},
+             // 483 * 29.84375 / 768 = 18.7689208984375, a float as it stands.
+             {0, 483, 0.0f, 18.7689209f},
+             // 642 * 14.882801055908203125 / 643 = 14.85965517..., nearest float 14.8596554.
+             {642, 0, 14.8596554f, 0.0f},
+             {642, 483, 14.8596554f, 18.7689209f},  // bottom-right pixel of the client area
+             {643, 768, 14.8828011f, 29.84375f},
+             // -10 * 14.8828... / 643 = -0.2314588034, -20 * 29.84375 / 768 = -0.7771809896.
+             {-10, -20, -0.231458798f, -0.77718097f},
+         }},
+        // The same units over an area of another size: its middle is half of each extent.
+        {{0, 0, 320, 240, kAcross, kDown},
+         {
+             {160, 120, 7.44140053f, 14.921875f},
+             {320, 240, 14.8828011f, 29.84375f},
+         }},
+        // Placed away from the client's corner, it counts from its own corner.
+        {{3, 29, 643, 768, kAcross, kDown},
+         {
+             {3, 29, 0.0f, 0.0f},
+             {645, 512, 14.8596554f, 18.7689209f},
+         }},
+    };
+    for (const auto& area : areas) {
+        for (const Case& c : area.cases) {
+            SCOPED_TRACE(testing::Message()
+                         << area.scale.pixelWidth << " x " << area.scale.pixelHeight << " at "
+                         << area.scale.left << ", " << area.scale.top << ": pixel " << c.x << ", "
+                         << c.y);
+            EXPECT_FLOAT_EQ(area.scale.toX(c.x), c.X);
+            EXPECT_FLOAT_EQ(area.scale.toY(c.y), c.Y);
+        }
     }
-    // The pace at the bottom-right pixel: k = X * 70 * Y, about 19523.
-    EXPECT_NEAR(static_cast<double>(scale.toX(642)) * 70 * scale.toY(483), 19523, 1);
-    // A drawing area placed away from the client's corner counts from its own corner.
-    const CoordinateScale moved{3, 29, 643, 768, 14.882801055908203125, 29.84375};
-    EXPECT_EQ(moved.toX(3), 0.0f);
-    EXPECT_EQ(moved.toY(29), 0.0f);
-    EXPECT_EQ(moved.toX(645), scale.toX(642));
 }
 
 }  // namespace
