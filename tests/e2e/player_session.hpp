@@ -29,7 +29,7 @@ public:
     ~PlayerSession();  // kills the player if it still runs
 
     ChildProcess& process() { return *player_; }
-    std::string playerStderr() const { return readFile(stderrPath_); }
+    std::string playerStderr() const { return readFile(stderr_.path()); }
 
     // Waits until the player's window is on screen and returns its id; throws after `timeout`.
     const std::string& findWindow(Clock::duration timeout);
@@ -58,7 +58,7 @@ public:
 private:
     const VirtualDisplay& display_;
     std::optional<WindowCapture> capture_;
-    std::string stderrPath_;
+    TempPath stderr_;
     std::unique_ptr<ChildProcess> player_;
     std::string window_;
 };

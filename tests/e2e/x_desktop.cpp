@@ -19,8 +19,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include "virtual_display.hpp"
-
 namespace {
 
 constexpr auto kGiveUp = std::chrono::seconds(10);
@@ -69,16 +67,6 @@ std::vector<Window> childrenOf(Display* display, Window window) {
         XFree(children);
     }
     return result;
-}
-
-std::string temporaryDirectory(const std::string& stem) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/" + stem + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a directory like " + pattern);
-    }
-    return pattern;
 }
 
 }  // namespace
@@ -252,8 +240,9 @@ SyntheticInput::AutoRepeat SyntheticInput::autoRepeatFor(char32_t cp) {
 }
 
 Openbox::Openbox(const std::string& display, const Options& options)
-    : directory_(temporaryDirectory("e2e-openbox")), logPath_(directory_ + "/openbox.log") {
-    const std::string config = directory_ + "/rc.xml";
+    : directory_(TempPath::Kind::Directory, "e2e-openbox"),
+      logPath_(directory_.path() + "/openbox.log") {
+    const std::string config = directory_.path() + "/rc.xml";
     {
         std::ofstream out(config);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -341,12 +330,7 @@ Openbox::Openbox(const std::string& display, const Options& options)
     XSync(d, False);
 }
 
-Openbox::~Openbox() {
-    process_->stop(SIGTERM, std::chrono::seconds(3));
-    unlink((directory_ + "/rc.xml").c_str());
-    unlink(logPath_.c_str());
-    rmdir(directory_.c_str());
-}
+Openbox::~Openbox() { process_->stop(SIGTERM, std::chrono::seconds(3)); }
 
 std::optional<ScreenRect> closeButtonOf(XDisplay* display, XWindowId client) {
     // The frame is the client's ancestor just below the root window.

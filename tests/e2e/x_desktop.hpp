@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "virtual_display.hpp"
 #include "x_connection.hpp"
 
 // A rectangle on the screen, in pixels from the root window's top-left corner.
@@ -101,7 +102,7 @@ public:
     Openbox& operator=(const Openbox&) = delete;
 
 private:
-    std::string directory_;
+    TempPath directory_;  // first, so that it goes last: after openbox, which writes there
     std::string logPath_;
     std::unique_ptr<ChildProcess> process_;
 };
