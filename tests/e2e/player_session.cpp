@@ -240,3 +240,14 @@ std::string ScreenWatcher::history() const {
     }
     return text.empty() ? "(no frame)" : text;
 }
+
+std::optional<Clock::duration> longestStep(const ScreenWatcher& watcher, int frame) {
+    const int want = FrameSet::embedded().shownAs(frame);
+    const std::vector<Change>& seen = watcher.changes();
+    for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
+        if (seen[i].frame == want) {
+            return seen[i + 1].by - seen[i].after;
+        }
+    }
+    return std::nullopt;
+}

@@ -130,3 +130,9 @@ private:
     int stripFaultShots_ = 0;
     int firstStripFaults_ = 0;
 };
+
+// The longest the step off frame `frame` can have taken, from what `watcher` saw: the time from
+// the start of the last look before `frame` came to the end of the first look that showed the
+// change after it. A stopped player must hold a frame well past this, at the machine's own
+// speed. nullopt when the watcher has not yet seen `frame` come and go.
+std::optional<Clock::duration> longestStep(const ScreenWatcher& watcher, int frame);

@@ -92,6 +92,8 @@ ScreenRect windowOnScreen(XDisplay* display, XWindowId window) {
     return {x, y, attributes.width, attributes.height};
 }
 
+bool isViewable(XDisplay* display, XWindowId window) { return viewable(display, window); }
+
 XWindowId focusedWindow(XDisplay* display) {
     Window focus = 0;
     int revert = 0;
@@ -261,7 +263,13 @@ Openbox::Openbox(const std::string& display, const Options& options)
                "      <mousebind button=\"Left\" action=\"Click\"><action name=\"Close\"/>"
                "</mousebind>\n"
                "    </context>\n"
-               "  </mouse>\n"
+            << (options.focusOnClick
+                    ? "    <context name=\"Client\">\n"
+                      "      <mousebind button=\"Left\" action=\"Press\"><action name=\"Focus\"/>"
+                      "<action name=\"Raise\"/></mousebind>\n"
+                      "    </context>\n"
+                    : "")
+            << "  </mouse>\n"
                "</openbox_config>\n";
         if (!out) {
             throw std::runtime_error("cannot write " + config);
@@ -433,4 +441,37 @@ void FocusKeeper::keep() {
             ++takenBack_;
         }
     }
+}
+
+TestWindow::TestWindow(const std::string& display, const ScreenRect& where, bool overrideRedirect)
+    : connection_(display) {
+    Display* d = connection_.get();
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
+    attributes.override_redirect = overrideRedirect ? True : False;
+    window_ =
+        XCreateWindow(d, DefaultRootWindow(d), where.x, where.y, static_cast<unsigned>(where.width),
+                      static_cast<unsigned>(where.height), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(d, window_, &hints);
+    XStoreName(d, window_, "test window");
+    XSync(d, False);
+}
+
+TestWindow::~TestWindow() {
+    XDestroyWindow(connection_.get(), window_);
+    XSync(connection_.get(), False);
+}
+
+void TestWindow::map() {
+    XMapRaised(connection_.get(), window_);
+    XSync(connection_.get(), False);
+}
+
+void TestWindow::unmap() {
+    XUnmapWindow(connection_.get(), window_);
+    XSync(connection_.get(), False);
 }
