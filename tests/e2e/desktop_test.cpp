@@ -203,7 +203,8 @@ TEST_P(HiddenAndShownAgain, ShowsTheFrameItStoppedOnUnchanged) {
         cover.unmap();
     } else {
         session.xdotool({"windowminimize", "--sync", session.window()});
-        ASSERT_FALSE(isViewable(input.display(), window)) << "minimised but still on screen";
+        ASSERT_TRUE(eventually([&] { return !isViewable(input.display(), window); }, kGiveUp))
+            << "minimised but still on screen";
         session.xdotool({"windowactivate", "--sync", session.window()});
         ASSERT_TRUE(eventually([&] { return isViewable(input.display(), window); }, kGiveUp))
             << "the window did not come back";

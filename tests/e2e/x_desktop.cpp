@@ -256,7 +256,10 @@ Openbox::Openbox(const std::string& display, const Options& options)
                "    <followMouse>no</followMouse>\n"
                "  </focus>\n"
                "  <placement><policy>Smart</policy></placement>\n"
-               "  <theme><name>Clearlooks</name><titleLayout>LC</titleLayout></theme>\n"
+               // No animation: while a window shrinks to its icon or grows back, its frame
+               // clips it and a screenshot of it fails.
+               "  <theme><name>Clearlooks</name><titleLayout>LC</titleLayout>"
+               "<animateIconify>no</animateIconify></theme>\n"
                "  <desktops><number>1</number></desktops>\n"
                "  <mouse>\n"
                "    <context name=\"Close\">\n"
