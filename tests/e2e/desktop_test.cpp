@@ -1,11 +1,8 @@
 // The real player on a desktop as users have it: under a window manager (openbox), without the
 // keyboard focus, and losing its X server while it runs.
 
-#include <sys/wait.h>
-
-#include <X11/keysym.h>
-
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include "player_session.hpp"
@@ -45,11 +43,12 @@ bool eventually(Condition condition, Clock::duration timeout) {
     return true;
 }
 
-// The first frame that stays on screen for kStoppedFor; nullopt if none does within `timeout`.
-std::optional<int> stoppedFrame(ScreenWatcher& watcher, Clock::duration timeout) {
+// The first frame that stays on screen for `stoppedFor`; nullopt if none does within `timeout`.
+std::optional<int> stoppedFrame(ScreenWatcher& watcher, Clock::duration timeout,
+                                Clock::duration stoppedFor = kStoppedFor) {
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
-        if (const auto f = watcher.look().frame; f && watcher.holds(*f, kStoppedFor)) {
+        if (const auto f = watcher.look().frame; f && watcher.holds(*f, stoppedFor)) {
             return f;
         }
     }
@@ -155,6 +154,142 @@ TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
     EXPECT_EQ(focusedWindow(x.get()), keeper.window());
     EXPECT_FALSE(hasFocus(x.get(), window)) << "the player's window has the focus";
     EXPECT_EQ(keeper.takenBack(), 0) << "the focus went elsewhere meanwhile";
+    EXPECT_EQ(watcher.unknownShots(), 0) << watcher.history();
+}
+
+// With the animation stopped, the window loses what it shows and gets it back: another window
+// lies over it and goes, or the window is minimised and brought back. Nothing keeps a copy of
+// the window's pixels here (no compositor, no backing store), so only the player's own repaint
+// can bring the frame back; the frame it had stopped on must come back and stay.
+enum class Hiding { Covered, Minimised };
+
+const char* nameOf(Hiding hiding) { return hiding == Hiding::Covered ? "Covered" : "Minimised"; }
+
+void PrintTo(Hiding hiding, std::ostream* out) { *out << nameOf(hiding); }
+
+class HiddenAndShownAgain : public ::testing::TestWithParam<Hiding> {};
+
+TEST_P(HiddenAndShownAgain, ShowsTheFrameItStoppedOnUnchanged) {
+    VirtualDisplay display;
+    Openbox openbox(display.name(), {});
+    PlayerSession session(display);
+    const XWindowId window = parseWindowId(session.findWindow(10s));
+    ScreenWatcher watcher(session);
+    SyntheticInput input(display.name());
+
+    ASSERT_TRUE(watcher.waitForFrame(2, kGiveUp)) << watcher.history();
+    const auto step = longestStep(watcher, 1);
+    ASSERT_TRUE(step.has_value()) << "frame 1 was not seen to go: " << watcher.history();
+    const auto stoppedFor = 2 * *step + 500ms;
+    ASSERT_TRUE(eventually([&] { return hasFocus(input.display(), window); }, kGiveUp))
+        << "the player's window never got the keyboard focus";
+    input.typeCharacter('*');
+    input.sync();
+    const auto stopped = stoppedFrame(watcher, kGiveUp, stoppedFor);
+    ASSERT_TRUE(stopped.has_value())
+        << "\"*\" did not stop the animation; seen: " << watcher.history();
+
+    if (GetParam() == Hiding::Covered) {
+        ScreenRect over = windowOnScreen(input.display(), window);
+        over.x -= 20;
+        over.y -= 20;
+        over.width += 40;
+        over.height += 40;
+        TestWindow cover(display.name(), over, true);
+        cover.map();
+        // What a screenshot of the player's window shows is the screen there: the cover.
+        ASSERT_TRUE(eventually([&] { return !watcher.look().frame.has_value(); }, kGiveUp))
+            << "the cover did not hide the frame; seen: " << watcher.history();
+        cover.unmap();
+    } else {
+        session.xdotool({"windowminimize", "--sync", session.window()});
+        ASSERT_TRUE(eventually([&] { return !isViewable(input.display(), window); }, kGiveUp))
+            << "minimised but still on screen";
+        session.xdotool({"windowactivate", "--sync", session.window()});
+        ASSERT_TRUE(eventually([&] { return isViewable(input.display(), window); }, kGiveUp))
+            << "the window did not come back";
+    }
+
+    // The first frame on screen again is the one it stopped on, and it stays.
+    const auto back = watcher.waitFor([](int) { return true; }, kGiveUp);
+    ASSERT_TRUE(back.has_value()) << "no frame came back; seen: " << watcher.history();
+    EXPECT_EQ(*back, *stopped) << watcher.history();
+    EXPECT_TRUE(watcher.holds(*stopped, stoppedFor)) << "not stopped: " << watcher.history();
+    EXPECT_FALSE(session.process().waitForExit(0s).has_value()) << session.playerStderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherWay, HiddenAndShownAgain,
+                         ::testing::Values(Hiding::Covered, Hiding::Minimised),
+                         [](const ::testing::TestParamInfo<Hiding>& info) {
+                             return std::string(nameOf(info.param));
+                         });
+
+// Another window has the focus; the first click on the player reaches it all the same and
+// toggles scrubbing, although openbox focuses the window with that very press. Near the left
+// edge the pace is the fastest, so a player that missed the click runs on through every look,
+// while a scrubbing one stands between moves and steps one frame a move.
+TEST(UnderOpenbox, TheFirstClickOnTheWindowWithoutTheFocusTogglesScrubbing) {
+    VirtualDisplay display;
+    Openbox openbox(display.name(), {.focusOnClick = true});
+    PlayerSession session(display);
+    const XWindowId window = parseWindowId(session.findWindow(10s));
+    ScreenWatcher watcher(session);
+    SyntheticInput input(display.name());
+    const FrameSet& frames = FrameSet::embedded();
+
+    ASSERT_TRUE(watcher.waitForFrame(2, kGiveUp)) << watcher.history();
+    const auto step = longestStep(watcher, 1);
+    ASSERT_TRUE(step.has_value()) << "frame 1 was not seen to go: " << watcher.history();
+    const auto stoppedFor = 2 * *step + 500ms;
+
+    // openbox places the new window clear of the player's and gives it the focus.
+    TestWindow other(display.name(), {0, 0, 200, 150}, false);
+    other.map();
+    ASSERT_TRUE(eventually([&] { return focusedWindow(input.display()) == other.id(); }, kGiveUp))
+        << "the other window did not get the focus";
+    const ScreenRect player = windowOnScreen(input.display(), window);
+    ASSERT_FALSE(player.overlaps(windowOnScreen(input.display(), other.id())))
+        << "the other window covers the player's";
+
+    int x = player.x + 1;
+    int y = player.y + 40;
+    input.moveTo(x, y);
+    input.sync();
+    ASSERT_FALSE(hasFocus(input.display(), window)) << "the player's window had the focus";
+    input.button(1, true);
+    input.button(1, false);
+    input.sync();
+
+    // The first move after the click stops the run; step on to a frame whose picture is its
+    // own, since the screen cannot tell frame 27 from frame 17.
+    y += 40;
+    input.moveTo(x, y);
+    input.sync();
+    auto at = stoppedFrame(watcher, kGiveUp, stoppedFor);
+    ASSERT_TRUE(at.has_value()) << "not scrubbing after the click: " << watcher.history();
+    while (frames.twins(*at) > 1 && y < player.y + 300) {
+        y += 40;
+        input.moveTo(x, y);
+        input.sync();
+        at = stoppedFrame(watcher, kGiveUp, stoppedFor);
+        ASSERT_TRUE(at.has_value()) << watcher.history();
+    }
+    ASSERT_EQ(frames.twins(*at), 1) << watcher.history();
+
+    struct Move {
+        int dy;
+        int by;
+    };
+    for (const Move move : {Move{40, +1}, Move{40, +1}, Move{-40, -1}}) {
+        y += move.dy;
+        input.moveTo(x, y);
+        input.sync();
+        *at = ring(*at + move.by);
+        ASSERT_TRUE(watcher.waitForFrame(*at, kGiveUp))
+            << "moved by " << move.dy << ": " << watcher.history();
+        EXPECT_TRUE(watcher.holds(*at, stoppedFor))
+            << "not stopped after a move by " << move.dy << ": " << watcher.history();
+    }
     EXPECT_EQ(watcher.unknownShots(), 0) << watcher.history();
 }
 

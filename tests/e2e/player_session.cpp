@@ -1,7 +1,5 @@
 #include "player_session.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -29,21 +27,18 @@ std::string toolFailure(const std::vector<std::string>& argv, const ToolResult& 
 }  // namespace
 
 PlayerSession::PlayerSession(const VirtualDisplay& display, std::vector<std::string> environment)
-    : display_(display), stderrPath_(makeTempFile("e2e-player")) {
+    : display_(display), stderr_(TempPath::Kind::File, "e2e-player") {
     // Not --sync: that waits for a motion, and there is none when the pointer is already there.
     // The move is done before xdotool ends, long before the player connects.
     xdotool({"mousemove", "0", "0"});
     SpawnOptions options;
     options.display = display.name();
-    options.stderrPath = stderrPath_;
+    options.stderrPath = stderr_.path();
     options.environment = std::move(environment);
     player_ = std::make_unique<ChildProcess>(std::vector<std::string>{E2E_PLAYER_PATH}, options);
 }
 
-PlayerSession::~PlayerSession() {
-    player_.reset();
-    unlink(stderrPath_.c_str());
-}
+PlayerSession::~PlayerSession() { player_.reset(); }  // before its stderr file goes
 
 const std::string& PlayerSession::findWindow(Clock::duration timeout) {
     // Polled here rather than with --sync, which looks only twice a second. Only mapped
@@ -244,4 +239,15 @@ std::string ScreenWatcher::history() const {
         text += item;
     }
     return text.empty() ? "(no frame)" : text;
+}
+
+std::optional<Clock::duration> longestStep(const ScreenWatcher& watcher, int frame) {
+    const int want = FrameSet::embedded().shownAs(frame);
+    const std::vector<Change>& seen = watcher.changes();
+    for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
+        if (seen[i].frame == want) {
+            return seen[i + 1].by - seen[i].after;
+        }
+    }
+    return std::nullopt;
 }

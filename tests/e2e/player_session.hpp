@@ -29,7 +29,7 @@ public:
     ~PlayerSession();  // kills the player if it still runs
 
     ChildProcess& process() { return *player_; }
-    std::string playerStderr() const { return readFile(stderrPath_); }
+    std::string playerStderr() const { return readFile(stderr_.path()); }
 
     // Waits until the player's window is on screen and returns its id; throws after `timeout`.
     const std::string& findWindow(Clock::duration timeout);
@@ -58,7 +58,7 @@ public:
 private:
     const VirtualDisplay& display_;
     std::optional<WindowCapture> capture_;
-    std::string stderrPath_;
+    TempPath stderr_;
     std::unique_ptr<ChildProcess> player_;
     std::string window_;
 };
@@ -130,3 +130,9 @@ private:
     int stripFaultShots_ = 0;
     int firstStripFaults_ = 0;
 };
+
+// The longest the step off frame `frame` can have taken, from what `watcher` saw: the time from
+// the start of the last look before `frame` came to the end of the first look that showed the
+// change after it. A stopped player must hold a frame well past this, at the machine's own
+// speed. nullopt when the watcher has not yet seen `frame` come and go.
+std::optional<Clock::duration> longestStep(const ScreenWatcher& watcher, int frame);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -31,7 +32,27 @@ std::string makeTempFile(const std::string& stem) {
     return pattern;
 }
 
-VirtualDisplay::VirtualDisplay(const ScreenOptions& screen) : logPath_(makeTempFile("e2e-xvfb")) {
+TempPath::TempPath(Kind kind, const std::string& stem) {
+    if (kind == Kind::File) {
+        path_ = makeTempFile(stem);
+        return;
+    }
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/" + stem + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create " + pattern + ": " + std::strerror(errno));
+    }
+    path_ = pattern;
+}
+
+TempPath::~TempPath() {
+    std::error_code ignored;  // nothing a destructor could do about it
+    std::filesystem::remove_all(path_, ignored);
+}
+
+VirtualDisplay::VirtualDisplay(const ScreenOptions& screen)
+    : log_(TempPath::Kind::File, "e2e-xvfb") {
     // With -displayfd the server chooses a free display itself and writes its number to the
     // descriptor once it accepts clients, so there is no guessing and no sleeping. Without
     // -noreset it resets whenever its last client leaves, as each X tool run does, and a
@@ -42,7 +63,7 @@ VirtualDisplay::VirtualDisplay(const ScreenOptions& screen) : logPath_(makeTempF
     }
     SpawnOptions options;
     options.inheritedFd = fds[1];
-    options.stderrPath = logPath_;
+    options.stderrPath = log_.path();
     std::vector<std::string> argv{
         "Xvfb",      "-displayfd", std::to_string(fds[1]),
         "-screen",   "0",          "1280x1024x" + std::to_string(screen.depth),
@@ -75,16 +96,12 @@ VirtualDisplay::VirtualDisplay(const ScreenOptions& screen) : logPath_(makeTempF
     close(fds[0]);
     if (number.find('\n') == std::string::npos) {
         server_->stop(SIGTERM, std::chrono::seconds(2));
-        const std::string log = readFile(logPath_);
-        unlink(logPath_.c_str());
-        throw std::runtime_error("Xvfb did not come up within 10 s; it said: " + log);
+        throw std::runtime_error("Xvfb did not come up within 10 s; it said: " +
+                                 readFile(log_.path()));
     }
     name_ = ":" + number.substr(0, number.find('\n'));
 }
 
 int VirtualDisplay::stop() { return server_->stop(SIGTERM, std::chrono::seconds(3)); }
 
-VirtualDisplay::~VirtualDisplay() {
-    server_->stop(SIGTERM, std::chrono::seconds(3));
-    unlink(logPath_.c_str());
-}
+VirtualDisplay::~VirtualDisplay() { server_->stop(SIGTERM, std::chrono::seconds(3)); }

@@ -5,6 +5,26 @@
 
 #include "child_process.hpp"
 
+// A file or folder of a test's own under the temporary directory ($TMPDIR, else /tmp). Held as
+// a member or a local, it goes however its owner ends: a constructor that throws after making
+// it leaves nothing behind.
+class TempPath {
+public:
+    enum class Kind { File, Directory };
+    // Creates an empty private file or folder named <stem>-XXXXXX; throws std::runtime_error
+    // when it cannot.
+    TempPath(Kind kind, const std::string& stem);
+    // Removes it, a folder with everything in it.
+    ~TempPath();
+    TempPath(const TempPath&) = delete;
+    TempPath& operator=(const TempPath&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // The screen a VirtualDisplay serves.
 struct ScreenOptions {
     int depth = 24;            // bits a pixel: 8, 15, 16, 24 or 30
@@ -29,7 +49,7 @@ public:
     int stop();
 
 private:
-    std::string logPath_;
+    TempPath log_;
     std::unique_ptr<ChildProcess> server_;
     std::string name_;
 };

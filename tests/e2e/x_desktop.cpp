@@ -19,8 +19,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include "virtual_display.hpp"
-
 namespace {
 
 constexpr auto kGiveUp = std::chrono::seconds(10);
@@ -71,16 +69,6 @@ std::vector<Window> childrenOf(Display* display, Window window) {
     return result;
 }
 
-std::string temporaryDirectory(const std::string& stem) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/" + stem + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a directory like " + pattern);
-    }
-    return pattern;
-}
-
 }  // namespace
 
 bool ScreenRect::contains(int px, int py) const {
@@ -103,6 +91,8 @@ ScreenRect windowOnScreen(XDisplay* display, XWindowId window) {
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     return {x, y, attributes.width, attributes.height};
 }
+
+bool isViewable(XDisplay* display, XWindowId window) { return viewable(display, window); }
 
 XWindowId focusedWindow(XDisplay* display) {
     Window focus = 0;
@@ -252,8 +242,9 @@ SyntheticInput::AutoRepeat SyntheticInput::autoRepeatFor(char32_t cp) {
 }
 
 Openbox::Openbox(const std::string& display, const Options& options)
-    : directory_(temporaryDirectory("e2e-openbox")), logPath_(directory_ + "/openbox.log") {
-    const std::string config = directory_ + "/rc.xml";
+    : directory_(TempPath::Kind::Directory, "e2e-openbox"),
+      logPath_(directory_.path() + "/openbox.log") {
+    const std::string config = directory_.path() + "/rc.xml";
     {
         std::ofstream out(config);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -265,14 +256,23 @@ Openbox::Openbox(const std::string& display, const Options& options)
                "    <followMouse>no</followMouse>\n"
                "  </focus>\n"
                "  <placement><policy>Smart</policy></placement>\n"
-               "  <theme><name>Clearlooks</name><titleLayout>LC</titleLayout></theme>\n"
+               // No animation: while a window shrinks to its icon or grows back, its frame
+               // clips it and a screenshot of it fails.
+               "  <theme><name>Clearlooks</name><titleLayout>LC</titleLayout>"
+               "<animateIconify>no</animateIconify></theme>\n"
                "  <desktops><number>1</number></desktops>\n"
                "  <mouse>\n"
                "    <context name=\"Close\">\n"
                "      <mousebind button=\"Left\" action=\"Click\"><action name=\"Close\"/>"
                "</mousebind>\n"
                "    </context>\n"
-               "  </mouse>\n"
+            << (options.focusOnClick
+                    ? "    <context name=\"Client\">\n"
+                      "      <mousebind button=\"Left\" action=\"Press\"><action name=\"Focus\"/>"
+                      "<action name=\"Raise\"/></mousebind>\n"
+                      "    </context>\n"
+                    : "")
+            << "  </mouse>\n"
                "</openbox_config>\n";
         if (!out) {
             throw std::runtime_error("cannot write " + config);
@@ -341,12 +341,7 @@ Openbox::Openbox(const std::string& display, const Options& options)
     XSync(d, False);
 }
 
-Openbox::~Openbox() {
-    process_->stop(SIGTERM, std::chrono::seconds(3));
-    unlink((directory_ + "/rc.xml").c_str());
-    unlink(logPath_.c_str());
-    rmdir(directory_.c_str());
-}
+Openbox::~Openbox() { process_->stop(SIGTERM, std::chrono::seconds(3)); }
 
 std::optional<ScreenRect> closeButtonOf(XDisplay* display, XWindowId client) {
     // The frame is the client's ancestor just below the root window.
@@ -449,4 +444,37 @@ void FocusKeeper::keep() {
             ++takenBack_;
         }
     }
+}
+
+TestWindow::TestWindow(const std::string& display, const ScreenRect& where, bool overrideRedirect)
+    : connection_(display) {
+    Display* d = connection_.get();
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
+    attributes.override_redirect = overrideRedirect ? True : False;
+    window_ =
+        XCreateWindow(d, DefaultRootWindow(d), where.x, where.y, static_cast<unsigned>(where.width),
+                      static_cast<unsigned>(where.height), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(d, window_, &hints);
+    XStoreName(d, window_, "test window");
+    XSync(d, False);
+}
+
+TestWindow::~TestWindow() {
+    XDestroyWindow(connection_.get(), window_);
+    XSync(connection_.get(), False);
+}
+
+void TestWindow::map() {
+    XMapRaised(connection_.get(), window_);
+    XSync(connection_.get(), False);
+}
+
+void TestWindow::unmap() {
+    XUnmapWindow(connection_.get(), window_);
+    XSync(connection_.get(), False);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "virtual_display.hpp"
 #include "x_connection.hpp"
 
 // A rectangle on the screen, in pixels from the root window's top-left corner.
@@ -24,6 +25,9 @@ struct ScreenRect {
 
 // Where `window` lies on the screen (its inside, without border).
 ScreenRect windowOnScreen(XDisplay* display, XWindowId window);
+
+// True when `window` is mapped and all its ancestors are: on screen unless covered.
+bool isViewable(XDisplay* display, XWindowId window);
 
 // The window that holds the keyboard focus; 0 for None, 1 for PointerRoot.
 XWindowId focusedWindow(XDisplay* display);
@@ -90,6 +94,9 @@ class Openbox {
 public:
     struct Options {
         bool focusNewWindows = true;  // openbox's focusNew
+        // A press of the left button on a window focuses and raises it, then reaches it, as
+        // openbox's own default bindings do.
+        bool focusOnClick = false;
     };
     // Starts openbox and waits until it manages the screen (the root window's
     // _NET_SUPPORTING_WM_CHECK names a window that names itself). The title bar has the label
@@ -101,7 +108,7 @@ public:
     Openbox& operator=(const Openbox&) = delete;
 
 private:
-    std::string directory_;
+    TempPath directory_;  // first, so that it goes last: after openbox, which writes there
     std::string logPath_;
     std::unique_ptr<ChildProcess> process_;
 };
@@ -133,4 +140,25 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> takenBack_{0};
     std::thread thread_;
+};
+
+// A plain black window of the test's own. Destroyed with this object.
+class TestWindow {
+public:
+    // Makes the window at `where`, unmapped. An override-redirect window is left alone by the
+    // window manager: mapped, it lies above every other window, exactly at `where`. Throws
+    // std::runtime_error when the display cannot be opened.
+    TestWindow(const std::string& display, const ScreenRect& where, bool overrideRedirect);
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    XWindowId id() const { return window_; }
+    // Maps or unmaps the window; returns once the server has done it.
+    void map();
+    void unmap();
+
+private:
+    XConnection connection_;
+    XWindowId window_ = 0;
 };

@@ -1,0 +1,112 @@
+// The harness's own clean-up: a desktop part that cannot start throws, and leaves nothing of
+// what it made in the temporary folder.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "player_session.hpp"
+#include "virtual_display.hpp"
+#include "x_desktop.hpp"
+
+namespace {
+
+// Sets an environment variable for the scope, and puts back what was there.
+class ScopedSetting {
+public:
+    ScopedSetting(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedSetting() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedSetting(const ScopedSetting&) = delete;
+    ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::set<std::string> entriesOf(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::string listed(const std::set<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : " ") + name;
+    }
+    return text.empty() ? "(nothing)" : text;
+}
+
+// What fails to start, with a display there to start on.
+enum class Part { Openbox, PlayerSession };
+
+const char* nameOf(Part part) { return part == Part::Openbox ? "Openbox" : "PlayerSession"; }
+
+void PrintTo(Part part, std::ostream* out) { *out << nameOf(part); }
+
+class MissingTool : public ::testing::TestWithParam<Part> {};
+
+// openbox and xdotool are looked up in PATH: with an empty folder there, openbox cannot start
+// and the session's first xdotool run fails.
+TEST_P(MissingTool, ThrowsAndLeavesNothingInTheTemporaryFolder) {
+    const TempPath emptyPath(TempPath::Kind::Directory, "e2e-no-tools");
+    const TempPath temporary(TempPath::Kind::Directory, "e2e-cleanup");
+    {
+        const ScopedSetting tmpdir("TMPDIR", temporary.path());
+        VirtualDisplay display;  // its log lives in the folder as long as it does
+        const std::set<std::string> before = entriesOf(temporary.path());
+        {
+            const ScopedSetting path("PATH", emptyPath.path());
+            if (GetParam() == Part::Openbox) {
+                EXPECT_THROW(Openbox(display.name(), {}), std::runtime_error);
+            } else {
+                EXPECT_THROW(PlayerSession{display}, std::runtime_error);
+            }
+        }
+        EXPECT_EQ(listed(entriesOf(temporary.path())), listed(before))
+            << "left behind by the " << nameOf(GetParam()) << " that failed";
+    }
+    EXPECT_EQ(listed(entriesOf(temporary.path())), listed({}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPart, MissingTool,
+                         ::testing::Values(Part::Openbox, Part::PlayerSession),
+                         [](const ::testing::TestParamInfo<Part>& info) {
+                             return std::string(nameOf(info.param));
+                         });
+
+// Xvfb itself missing: the display throws as it did, and its log goes too.
+TEST(MissingServer, ThrowsAndLeavesNothingInTheTemporaryFolder) {
+    const TempPath emptyPath(TempPath::Kind::Directory, "e2e-no-tools");
+    const TempPath temporary(TempPath::Kind::Directory, "e2e-cleanup");
+    {
+        const ScopedSetting tmpdir("TMPDIR", temporary.path());
+        const ScopedSetting path("PATH", emptyPath.path());
+        EXPECT_THROW(VirtualDisplay{}, std::runtime_error);
+    }
+    EXPECT_EQ(listed(entriesOf(temporary.path())), listed({}));
+}
+
+}  // namespace
