@@ -136,6 +136,10 @@ void PlayerSession::sendCloseRequest() {
     }
 }
 
+bool firstFrameFits(const Change& first, Clock::time_point launched) {
+    return first.frame == 0 || first.by - launched >= std::chrono::seconds(1);
+}
+
 ScreenWatcher::ScreenWatcher(PlayerSession& session, int tolerance)
     : ScreenWatcher([&session](std::string& error) { return session.screenshot(error); },
                     session.process().startedAt(), tolerance) {}

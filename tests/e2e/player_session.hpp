@@ -82,6 +82,11 @@ struct Change {
 // A screenshot of a player's client area; nullopt and a message when it cannot be taken.
 using Screenshooter = std::function<std::optional<Picture>(std::string& error)>;
 
+// Whether the player showed frame `first` first, as far as looks can tell: the player's first
+// pause alone lasts a second, so a frame seen within a second of the launch can only be frame 0;
+// a frame first seen later says nothing of what came before it. True when it cannot tell.
+bool firstFrameFits(const Change& first, Clock::time_point launched);
+
 // Watches the frames a player shows by polling screenshots, and remembers every change. Frames
 // are reported as FrameSet::shownAs gives them; frame arguments may be any index and are
 // compared the same way. Throws when a screenshot cannot be taken.

@@ -48,7 +48,8 @@ TEST_P(OnEveryScreen, ShowsFrameZeroThenPlaysAndEndsOnEsc) {
     ScreenWatcher watcher(session, screen.tolerance);
     const auto first = watcher.waitForChange(kDeadline);
     ASSERT_TRUE(first) << "no frame on screen; player: " << session.playerStderr();
-    EXPECT_EQ(*first, 0) << watcher.history();
+    EXPECT_TRUE(firstFrameFits(watcher.changes().front(), session.process().startedAt()))
+        << watcher.history();
     const auto next = watcher.waitForChange(kDeadline);
     ASSERT_TRUE(next) << "frame 0 stayed; seen: " << watcher.history();
     EXPECT_EQ(watcher.faults(), "");

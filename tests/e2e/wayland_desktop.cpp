@@ -114,12 +114,21 @@ std::optional<Picture> parsePpm(const std::string& bytes, std::string& error) {
 
 }  // namespace
 
-WaylandDesktop::WaylandDesktop() : logPath_(makeTempFile("e2e-sway")) {
+WaylandDesktop::WaylandDesktop() {
+    try {
+        start();
+    } catch (...) {
+        shutDown();  // nothing it made outlives a constructor that throws
+        throw;
+    }
+}
+
+void WaylandDesktop::start() {
+    logPath_ = makeTempFile("e2e-sway");
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern =
         std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/e2e-wl-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
-        unlink(logPath_.c_str());
         throw std::runtime_error("cannot create " + pattern + ": " + std::strerror(errno));
     }
     runtimeDir_ = pattern;
@@ -135,8 +144,6 @@ WaylandDesktop::WaylandDesktop() : logPath_(makeTempFile("e2e-sway")) {
     if (const passwd* user = desktopUser()) {
         if (chown(runtimeDir_.c_str(), user->pw_uid, user->pw_gid) != 0 ||
             chown(configPath_.c_str(), user->pw_uid, user->pw_gid) != 0) {
-            std::filesystem::remove_all(runtimeDir_);
-            unlink(logPath_.c_str());
             throw std::runtime_error("cannot give " + runtimeDir_ + " to nobody");
         }
     }
@@ -163,10 +170,8 @@ WaylandDesktop::WaylandDesktop() : logPath_(makeTempFile("e2e-sway")) {
     }
     if (waylandDisplay_.empty() || swaySocket_.empty()) {
         compositor_->stop(SIGTERM, 3s);
-        const std::string log = readFile(logPath_);
-        std::filesystem::remove_all(runtimeDir_);
-        unlink(logPath_.c_str());
-        throw std::runtime_error("sway did not come up within 20 s; it said: " + log);
+        throw std::runtime_error("sway did not come up within 20 s; it said: " +
+                                 readFile(logPath_));
     }
     // A keyboard that stays plugged in, as on any desktop: without one the seat offers no
     // keyboard, and a client binds one only in an event pass after a keyboard appears, which
@@ -175,32 +180,50 @@ WaylandDesktop::WaylandDesktop() : logPath_(makeTempFile("e2e-sway")) {
     // A pointer likewise, plugged in before any player starts. It ends when its commands end:
     // killed with its button down it would leave the seat's button held.
     int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    }
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     }
     SpawnOptions pointerOptions;
     pointerOptions.stdinFd = in[0];
     pointerOptions.stdoutFd = out[1];
-    pointer_ = std::make_unique<ChildProcess>(
-        onDesktop({E2E_POINTER_PATH, std::to_string(kOutputWidth), std::to_string(kOutputHeight)},
-                  {}),
-        pointerOptions);
-    close(in[0]);
-    close(out[1]);
     pointerIn_ = in[1];
     pointerOut_ = out[0];
+    try {
+        pointer_ = std::make_unique<ChildProcess>(
+            onDesktop(
+                {E2E_POINTER_PATH, std::to_string(kOutputWidth), std::to_string(kOutputHeight)},
+                {}),
+            pointerOptions);
+    } catch (...) {
+        close(in[0]);
+        close(out[1]);
+        throw;
+    }
+    close(in[0]);
+    close(out[1]);
     pointer("");  // its "ready"
 }
 
-WaylandDesktop::~WaylandDesktop() {
+WaylandDesktop::~WaylandDesktop() { shutDown(); }
+
+void WaylandDesktop::shutDown() {
     if (pointerIn_ >= 0) close(pointerIn_);
+    pointerIn_ = -1;
     if (pointer_ && !pointer_->waitForExit(3s)) pointer_->stop(SIGTERM, 1s);
+    pointer_.reset();
     if (pointerOut_ >= 0) close(pointerOut_);
+    pointerOut_ = -1;
     keyboard_.reset();
-    compositor_->stop(SIGTERM, 3s);
+    if (compositor_) compositor_->stop(SIGTERM, 3s);
+    compositor_.reset();
     std::error_code ignored;
-    std::filesystem::remove_all(runtimeDir_, ignored);
-    unlink(logPath_.c_str());
+    if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_, ignored);
+    if (!logPath_.empty()) unlink(logPath_.c_str());
 }
 
 std::vector<std::string> WaylandDesktop::onDesktop(

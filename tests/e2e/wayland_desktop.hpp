@@ -53,6 +53,11 @@ public:
     void click();
 
 private:
+    // Everything the constructor does; it may throw with part of it done.
+    void start();
+    // Stops what was started and removes what was made, as far as it got.
+    void shutDown();
+
     // `argv` as this desktop's user, with this desktop's environment and nothing else.
     std::vector<std::string> onDesktop(const std::vector<std::string>& argv,
                                        const std::vector<std::string>& extraEnvironment) const;

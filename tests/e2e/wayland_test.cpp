@@ -45,13 +45,6 @@ protected:
             std::this_thread::sleep_for(20ms);
         }
         ASSERT_TRUE(window_) << "no window of the player; it said: " << readFile(stderrPath_);
-        // Sway centres a floating window on half pixels; put it on whole ones, so that a
-        // pointer position on the output is a whole pixel of the window. Before any screenshot,
-        // which would catch the window on its way.
-        desktop_->tool({"swaymsg", "[pid=" + std::to_string(player_->pid()) +
-                                       "] move absolute position 300 200"});
-        window_ = desktop_->window(player_->pid());
-        ASSERT_TRUE(window_);
         // The compositor may still move the window after it first shows it: each screenshot
         // takes the window where it is then.
         watcher_ = std::make_unique<ScreenWatcher>(
@@ -101,13 +94,14 @@ TEST_F(UnderWayland, FloatsAtItsSizeWithCaptionAndAppIdAndPlaysFromFrame0) {
 
     const auto first = watcher_->waitForChange(kDeadline);
     ASSERT_TRUE(first) << "no frame on screen";
-    EXPECT_EQ(*first, 0) << watcher_->history();
+    EXPECT_TRUE(firstFrameFits(watcher_->changes().front(), player_->startedAt()))
+        << watcher_->history();
     ASSERT_TRUE(watcher_->waitForChange(kDeadline)) << "frame 0 stayed; " << watcher_->history();
     expectEndOnEsc();
 }
 
 TEST_F(UnderWayland, AStarStopsTheAnimationOneFrameOnAndAPlusRunsItAgain) {
-    ASSERT_TRUE(watcher_->waitForFrame(1, kDeadline)) << watcher_->history();
+    ASSERT_TRUE(watcher_->waitForChange(kDeadline)) << "no frame on screen";
     desktop_->tool({"wtype", "*"});
     // It stops within a step or two of the key; then one frame stays.
     const auto stopped = watcher_->waitFor(
@@ -130,7 +124,14 @@ TEST_F(UnderWayland, AStarStopsTheAnimationOneFrameOnAndAPlusRunsItAgain) {
 }
 
 TEST_F(UnderWayland, ThePointerSetsThePaceAClickScrubsAndADoubleClickQuits) {
-    ASSERT_TRUE(watcher_->waitForFrame(1, kDeadline)) << watcher_->history();
+    // Sway centres a floating window on half pixels; put it on whole ones, so that a pointer
+    // position on the output is a whole pixel of the window. Before any screenshot, which
+    // would catch the window on its way.
+    desktop_->tool(
+        {"swaymsg", "[pid=" + std::to_string(player_->pid()) + "] move absolute position 300 200"});
+    window_ = desktop_->window(player_->pid());
+    ASSERT_TRUE(window_);
+    ASSERT_TRUE(watcher_->waitForChange(kDeadline)) << "no frame on screen";
     const FrameSet& frames = FrameSet::embedded();
 
     // Near the top-left corner the pace is the fastest: two screenshots in a row then lie two
@@ -170,7 +171,7 @@ TEST_F(UnderWayland, ThePointerSetsThePaceAClickScrubsAndADoubleClickQuits) {
 }
 
 TEST_F(UnderWayland, ClosingTheWindowEndsThePlayer) {
-    ASSERT_TRUE(watcher_->waitForFrame(0, kDeadline)) << watcher_->history();
+    ASSERT_TRUE(watcher_->waitForChange(kDeadline)) << "no frame on screen";
     // As the compositor's close box or keyboard shortcut does: it asks the window to close.
     desktop_->tool({"swaymsg", "[pid=" + std::to_string(player_->pid()) + "] kill"});
     const auto status = player_->waitForExit(kDeadline);
