@@ -312,12 +312,22 @@ TEST_P(LosingTheDisplay, EndsThePlayerWithOneLineOnStderrAndAFailureStatus) {
         ScreenWatcher watcher(session);
         ASSERT_TRUE(watcher.waitForFrame(1, kGiveUp)) << watcher.history();
         if (GetParam() == Pace::Fastest) {
+            // The start pace, from the player's own steps 1 to 3.
+            ASSERT_TRUE(watcher.waitForFrame(3, kGiveUp)) << watcher.history();
+            const auto& changes = watcher.changes();
+            ASSERT_GE(changes.size(), 3u);
+            const std::size_t three = changes.size() - 1;
+            ASSERT_EQ(changes[three - 2].frame, 1) << watcher.history();
+            const Clock::duration startStep = stepAtLeast(changes, three - 2, three);
             SyntheticInput input(display.name());
             const ScreenRect area = windowOnScreen(input.display(), window);
             input.moveTo(area.x, area.y);
             input.sync();
-            // At k = 0 a step takes about a microsecond: frames 1 to 27 go by at once.
-            ASSERT_TRUE(watcher.waitForFrame(10, kGiveUp)) << watcher.history();
+            // At k = 0 a step takes about a microsecond: the frames must show a pace at least
+            // five times the start pace before the display goes.
+            const QuickerPace fast = watchForQuickerPace(watcher, startStep, 5, 12, kGiveUp);
+            ASSERT_TRUE(fast.shown) << "the pace did not quicken: " << fast.describe()
+                                    << "; seen: " << watcher.history();
         }
         session.disconnect();
     }  // every connection of the test's own is closed before the server goes

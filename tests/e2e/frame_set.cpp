@@ -1,5 +1,6 @@
 #include "frame_set.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -59,6 +60,18 @@ int FrameSet::twins(int i) const {
         count += shown == shownAs(i) ? 1 : 0;
     }
     return count;
+}
+
+int FrameSet::fewestStepsForward(int from, int to) const {
+    int fewest = kFrameCount;
+    for (int a = 0; a < kFrameCount; ++a) {
+        for (int b = 0; b < kFrameCount; ++b) {
+            if (shownAs(a) == shownAs(from) && shownAs(b) == shownAs(to)) {
+                fewest = std::min(fewest, ring(b - a));
+            }
+        }
+    }
+    return fewest;
 }
 
 std::optional<int> FrameSet::identify(const Picture& shot, int tolerance) const {

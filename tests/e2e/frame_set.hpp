@@ -29,6 +29,9 @@ public:
     int shownAs(int i) const { return shownAs_[static_cast<std::size_t>(ring(i))]; }
     // How many frames have the same picture as frame i, itself included.
     int twins(int i) const;
+    // The fewest steps forward round the ring from a frame showing as `from` to one showing as
+    // `to`, either of them any frame with that picture: 0 when they show the same picture.
+    int fewestStepsForward(int from, int to) const;
 
     // Which frame a screenshot of the client area shows, compared pixel for pixel at the
     // top-left corner, as shownAs gives it; nullopt when it shows none of them or has another

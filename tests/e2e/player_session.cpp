@@ -1,5 +1,8 @@
 #include "player_session.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -254,4 +257,45 @@ std::optional<Clock::duration> longestStep(const ScreenWatcher& watcher, int fra
         }
     }
     return std::nullopt;
+}
+
+Clock::duration stepAtLeast(const std::vector<Change>& changes, std::size_t first,
+                            std::size_t last) {
+    return (changes.at(last).after - changes.at(first).by) / static_cast<int>(last - first);
+}
+
+std::string QuickerPace::describe() const {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%d steps forward at least in %.3f s at most, over %d screenshots", steps,
+                  seconds, looks);
+    return text;
+}
+
+QuickerPace watchForQuickerPace(ScreenWatcher& watcher, Clock::duration step, int factor,
+                                int minSteps, Clock::duration giveUp) {
+    const FrameSet& frames = FrameSet::embedded();
+    QuickerPace seen;
+    const Look first = watcher.look();
+    seen.looks = 1;
+    std::optional<int> last = first.frame;
+    const auto until = first.from + giveUp;
+    for (;;) {
+        const Look next = watcher.look();
+        ++seen.looks;
+        if (last && next.frame) {
+            seen.steps += frames.fewestStepsForward(*last, *next.frame);
+        }
+        last = next.frame;
+        const auto took = next.at - first.from;
+        seen.seconds = std::chrono::duration<double>(took).count();
+        // n steps begun in `took`: n - 1 whole ones lie inside it.
+        if (seen.steps >= std::max(minSteps, 2) && (took / (seen.steps - 1)) * factor < step) {
+            seen.shown = true;
+            return seen;
+        }
+        if (next.at >= until) {
+            return seen;
+        }
+    }
 }

@@ -141,3 +141,29 @@ private:
 // change after it. A stopped player must hold a frame well past this, at the machine's own
 // speed. nullopt when the watcher has not yet seen `frame` come and go.
 std::optional<Clock::duration> longestStep(const ScreenWatcher& watcher, int frame);
+
+// The shortest the steps between changes `first` and `last` (indices into `changes`, first <
+// last) can have lasted on average, when each change was one step of the player: the later
+// change came after its `after`, the earlier one by its `by`. The slower the looks, the lower
+// this bound; zero or less when they were too slow to tell anything.
+Clock::duration stepAtLeast(const std::vector<Change>& changes, std::size_t first,
+                            std::size_t last);
+
+// What watchForQuickerPace saw.
+struct QuickerPace {
+    bool shown = false;  // the frames showed the pace asked for
+    int steps = 0;       // steps forward the player took at least, over
+    double seconds = 0;  // this time at most
+    int looks = 0;       // in this many screenshots
+    // The above in one line, for failure messages.
+    std::string describe() const;
+};
+
+// Looks until the frames seen show a player running forward at least `factor` times quicker
+// than one step per `step`, over `minSteps` steps at least, or gives up at `giveUp`. Between two
+// looks the player took at least FrameSet::fewestStepsForward steps, and n steps begun within
+// the time from the first look's start to the last one's end mean that n - 1 whole steps took
+// at most that time; so a slow observer only takes longer to show it. A player at a pace slower
+// than that never shows it.
+QuickerPace watchForQuickerPace(ScreenWatcher& watcher, Clock::duration step, int factor,
+                                int minSteps, Clock::duration giveUp);

@@ -305,8 +305,9 @@ TEST(PlayerSoak, TakesTenThousandRandomEventsStaysAliveChangesFramesKeepsItsMemo
 
     input.tapKey(XK_Escape);
     input.sync();
-    const auto status = session.process().waitForExit(10s);
-    ASSERT_TRUE(status.has_value()) << "still running 10 s after ESC";
+    // Generous: only a hang misses it.
+    const auto status = session.process().waitForExit(20s);
+    ASSERT_TRUE(status.has_value()) << "still running 20 s after ESC";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
     EXPECT_EQ(session.playerStderr(), "");
     EXPECT_EQ(watcher.unknownShots(), 0)

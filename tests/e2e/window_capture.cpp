@@ -1,7 +1,9 @@
 #include "window_capture.hpp"
 
 #include <bit>
+#include <cstddef>
 #include <memory>
+#include <optional>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -64,15 +66,64 @@ std::optional<Picture> WindowCapture::capture(unsigned long window, std::string&
     return toRgb(*image);
 }
 
+namespace {
+
+// Where the red, green and blue bytes of one pixel lie in an image whose channels are each one
+// whole byte of a 24- or 32-bit pixel; nullopt for any other layout.
+struct ByteLayout {
+    int bytesPerPixel;
+    int red, green, blue;  // byte offsets within a pixel
+};
+
+std::optional<ByteLayout> byteLayoutOf(const XImage& image) {
+    if (image.format != ZPixmap || image.xoffset != 0 ||
+        (image.bits_per_pixel != 32 && image.bits_per_pixel != 24) ||
+        (image.byte_order != LSBFirst && image.byte_order != MSBFirst)) {
+        return std::nullopt;
+    }
+    const int bytes = image.bits_per_pixel / 8;
+    // The byte that holds the 8 bits `mask` selects, counted from the pixel's first byte in
+    // memory; -1 unless the mask is exactly one whole byte of the pixel.
+    const auto byteOf = [&](unsigned long mask) {
+        if (mask == 0) return -1;
+        const int shift = std::countr_zero(mask);
+        if (shift % 8 != 0 || shift / 8 >= bytes || mask != 0xFFUL << shift) return -1;
+        return image.byte_order == LSBFirst ? shift / 8 : bytes - 1 - shift / 8;
+    };
+    const ByteLayout layout{bytes, byteOf(image.red_mask), byteOf(image.green_mask),
+                            byteOf(image.blue_mask)};
+    if (layout.red < 0 || layout.green < 0 || layout.blue < 0) {
+        return std::nullopt;
+    }
+    return layout;
+}
+
+}  // namespace
+
+bool readsInBulk(const XImage& image) { return byteLayoutOf(image).has_value(); }
+
 Picture toRgb(const XImage& image) {
     Picture out;
     out.width = image.width;
     out.height = image.height;
     out.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
                    3);
+    std::uint8_t* to = out.rgb.data();
+    if (const auto layout = byteLayoutOf(image)) {
+        // The common layouts: each channel one byte, read straight from the rows.
+        const auto* rows = reinterpret_cast<const std::uint8_t*>(image.data);
+        for (int y = 0; y < image.height; ++y) {
+            const std::uint8_t* from = rows + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line;
+            for (int x = 0; x < image.width; ++x, from += layout->bytesPerPixel) {
+                *to++ = from[layout->red];
+                *to++ = from[layout->green];
+                *to++ = from[layout->blue];
+            }
+        }
+        return out;
+    }
     // XGetPixel is a function pointer of the image that reads any depth and byte order.
     auto& readable = const_cast<XImage&>(image);
-    std::uint8_t* to = out.rgb.data();
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const unsigned long pixel = XGetPixel(&readable, x, y);

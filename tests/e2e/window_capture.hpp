@@ -26,5 +26,10 @@ private:
 };
 
 // Converts an image in a TrueColor layout (one channel per mask, any width of pixel) to RGB.
-// Channels narrower than 8 bits are widened so that full intensity stays full.
+// Channels narrower than 8 bits are widened so that full intensity stays full. Images of 24 or
+// 32 bits a pixel whose channels are each one whole byte, in either byte order, are read
+// straight from their rows (bytes_per_line apart); any other layout pixel by pixel.
 Picture toRgb(const _XImage& image);
+
+// Whether toRgb reads `image` straight from its rows rather than pixel by pixel.
+bool readsInBulk(const _XImage& image);
