@@ -72,9 +72,11 @@ TEST(UnderOpenbox, WindowHasItsCaptionAndSizePlaysAnswersKeysAndItsCloseButtonEn
 
     const auto first = watcher.waitFor([](int) { return true; }, kGiveUp);
     ASSERT_TRUE(first.has_value()) << "no frame came on screen";
-    EXPECT_EQ(*first, 0);
-    ASSERT_TRUE(watcher.waitForFrame(1, kGiveUp)) << watcher.history();
-    ASSERT_TRUE(watcher.waitForFrame(2, kGiveUp)) << watcher.history();
+    EXPECT_TRUE(firstFrameFits(watcher.changes().front(), session.process().startedAt()))
+        << watcher.history();
+    // Playing: two more frames, whichever a look catches.
+    ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
+    ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
 
     // Keys go where the focus is, as a user's typing does.
     ASSERT_TRUE(eventually([&] { return hasFocus(input.display(), window); }, kGiveUp))
@@ -147,9 +149,11 @@ TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
 
     const auto first = watcher.waitFor([](int) { return true; }, kGiveUp);
     ASSERT_TRUE(first.has_value()) << "no frame came on screen";
-    EXPECT_EQ(*first, 0);
-    ASSERT_TRUE(watcher.waitForFrame(1, kGiveUp)) << watcher.history();
-    ASSERT_TRUE(watcher.waitForFrame(2, kGiveUp)) << watcher.history();
+    EXPECT_TRUE(firstFrameFits(watcher.changes().front(), session.process().startedAt()))
+        << watcher.history();
+    // Playing: two more frames, whichever a look catches.
+    ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
+    ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
 
     EXPECT_EQ(focusedWindow(x.get()), keeper.window());
     EXPECT_FALSE(hasFocus(x.get(), window)) << "the player's window has the focus";
@@ -177,9 +181,12 @@ TEST_P(HiddenAndShownAgain, ShowsTheFrameItStoppedOnUnchanged) {
     ScreenWatcher watcher(session);
     SyntheticInput input(display.name());
 
-    ASSERT_TRUE(watcher.waitForFrame(2, kGiveUp)) << watcher.history();
-    const auto step = longestStep(watcher, 1);
-    ASSERT_TRUE(step.has_value()) << "frame 1 was not seen to go: " << watcher.history();
+    // The step off the second frame seen, which no start-up delay lengthens.
+    for (int change = 0; change < 3; ++change) {
+        ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
+    }
+    const auto step = longestStep(watcher, watcher.changes()[1].frame);
+    ASSERT_TRUE(step.has_value()) << "no step seen: " << watcher.history();
     const auto stoppedFor = 2 * *step + 500ms;
     ASSERT_TRUE(eventually([&] { return hasFocus(input.display(), window); }, kGiveUp))
         << "the player's window never got the keyboard focus";
@@ -237,9 +244,12 @@ TEST(UnderOpenbox, TheFirstClickOnTheWindowWithoutTheFocusTogglesScrubbing) {
     SyntheticInput input(display.name());
     const FrameSet& frames = FrameSet::embedded();
 
-    ASSERT_TRUE(watcher.waitForFrame(2, kGiveUp)) << watcher.history();
-    const auto step = longestStep(watcher, 1);
-    ASSERT_TRUE(step.has_value()) << "frame 1 was not seen to go: " << watcher.history();
+    // The step off the second frame seen, which no start-up delay lengthens.
+    for (int change = 0; change < 3; ++change) {
+        ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
+    }
+    const auto step = longestStep(watcher, watcher.changes()[1].frame);
+    ASSERT_TRUE(step.has_value()) << "no step seen: " << watcher.history();
     const auto stoppedFor = 2 * *step + 500ms;
 
     // openbox places the new window clear of the player's and gives it the focus.

@@ -45,8 +45,8 @@ constexpr long kRssMarginKib = 1024;
 
 // AddressSanitizer holds freed memory back in a quarantine of up to 256 MiB, so there resident
 // memory grows with any allocating work; its leak check at the player's exit stands in for
-// this one.
-#if defined(__SANITIZE_ADDRESS__)
+// this one. ThreadSanitizer's player grows its shadow and its allocator's caches alike.
+#if defined(__SANITIZE_ADDRESS__) || defined(E2E_PLAYER_UNDER_TSAN)
 constexpr bool kResidentMemoryTells = false;
 #else
 constexpr bool kResidentMemoryTells = true;
