@@ -26,9 +26,13 @@ chmod 1777 "$reports"
 export TSAN_OPTIONS="log_path=$reports/tsan:second_deadlock_stack=1:suppressions=$source_dir/tests/sanitizer/tsan.supp"
 
 # Not the tests of the frame renderer and the contact sheet, build-time tools with no thread of
-# their own, which render all 28 frames and take long under ThreadSanitizer.
+# their own, which render all 28 frames and take long under ThreadSanitizer; nor the one
+# end-to-end test whose judgement of the scrub's direction needs looks closer together than
+# the scrub's own pace, which a ThreadSanitizer player slows past that (make test and
+# make sanitize run it).
 status=0
-(cd "$tree" && ctest --output-on-failure -j "$jobs" -E '^(FrameRenderer|FrameArt|contact_sheet)') ||
+(cd "$tree" && ctest --output-on-failure -j "$jobs" \
+    -E '^(FrameRenderer|FrameArt|contact_sheet|e2e\.PlayerTest\.PointerOverTheWindow)') ||
     status=$?
 
 if [ -n "$(ls -A "$reports")" ]; then

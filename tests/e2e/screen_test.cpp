@@ -52,7 +52,15 @@ TEST_P(OnEveryScreen, ShowsFrameZeroThenPlaysAndEndsOnEsc) {
         << watcher.history();
     const auto next = watcher.waitForChange(kDeadline);
     ASSERT_TRUE(next) << "frame 0 stayed; seen: " << watcher.history();
-    EXPECT_EQ(watcher.faults(), "");
+    if (screen.options.sharedMemory) {
+        EXPECT_EQ(watcher.faults(), "");
+    } else {
+        // Without shared memory the picture travels to the server in several requests, and a
+        // look can fall between two of them and see rows of two frames: one or two such looks
+        // at a change, never a look with no frame while one stays.
+        EXPECT_LE(watcher.unknownShots(), 2 * (static_cast<int>(watcher.changes().size()) - 1))
+            << watcher.history();
+    }
 
     session.xdotool({"key", "Escape"});
     const auto status = session.process().waitForExit(kDeadline);
