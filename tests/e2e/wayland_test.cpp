@@ -116,10 +116,15 @@ TEST_F(UnderWayland, AStarStopsTheAnimationOneFrameOnAndAPlusRunsItAgain) {
     ASSERT_TRUE(next) << "the animation stayed stopped after '+'; " << watcher_->history();
     // '+' jumps two frames on, then runs forward one at a time; a slow screenshot may miss a
     // frame or two of that, never show one behind.
+    // The stopped frame as a look shows it may be either of two frames with one picture.
     const FrameSet& frames = FrameSet::embedded();
-    EXPECT_TRUE(*next == frames.shownAs(*stopped + 2) || *next == frames.shownAs(*stopped + 3) ||
-                *next == frames.shownAs(*stopped + 4))
-        << "stopped at " << *stopped << "; " << watcher_->history();
+    bool ahead = false;
+    for (int f = 0; f < kFrameCount; ++f) {
+        for (int by = 2; by <= 4 && frames.shownAs(f) == *stopped; ++by) {
+            ahead = ahead || frames.shownAs(f + by) == *next;
+        }
+    }
+    EXPECT_TRUE(ahead) << "stopped at " << *stopped << "; " << watcher_->history();
     expectEndOnEsc();
 }
 
@@ -154,9 +159,16 @@ TEST_F(UnderWayland, ThePointerSetsThePaceAClickScrubsAndADoubleClickQuits) {
         [this](int) { return Clock::now() - watcher_->changes().back().by >= kStopped; },
         kDeadline);
     ASSERT_TRUE(held) << "the animation ran on while scrubbing; " << watcher_->history();
-    // Down one step forward, up one step back.
+    // Down one step forward, up one step back. A look cannot tell frame 27 from frame 17, whose
+    // picture it repeats, so a step forward from what shows as 17 is either 18 or 0.
     desktop_->movePointer(window_->x + 2, window_->y + 80);
-    EXPECT_TRUE(watcher_->waitForFrame(*held + 1, kDeadline)) << watcher_->history();
+    const auto forward = [&frames, held](int shown) {
+        for (int f = 0; f < kFrameCount; ++f) {
+            if (frames.shownAs(f) == *held && frames.shownAs(f + 1) == shown) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(watcher_->waitFor(forward, kDeadline)) << watcher_->history();
     desktop_->movePointer(window_->x + 2, window_->y + 60);
     EXPECT_TRUE(watcher_->waitForFrame(*held, kDeadline)) << watcher_->history();
 
