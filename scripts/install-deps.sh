@@ -8,8 +8,9 @@
 #   - xvfb, xdotool and x11-utils (xprop, xwininfo) for the end-to-end tests, libxtst-dev for the
 #     tests that drive the player with synthetic input, openbox for the tests under a window
 #     manager, libxdamage-dev for the benchmark that counts its repaints, dbus for its
-#     dbus-run-session, which gives the launch pairs a session bus, and x11-xkb-utils
-#     (setxkbmap) for the keypad test on a layout whose decimal key types a comma;
+#     dbus-run-session, which gives the launch pairs a session bus, x11-xkb-utils (setxkbmap)
+#     for the keypad test on a layout whose decimal key types a comma, and x11-xserver-utils
+#     (xrdb) for the tests on desktops of other densities;
 #   - sway, grim and wtype for the tests under a Wayland compositor with no X server (sway
 #     brings Mesa, whose EGL the player's window surface is drawn through there), and
 #     nlohmann-json3-dev to read the compositor's window tree; none of them is needed to build or
@@ -24,7 +25,7 @@ packages=(
     libsdl2-dev libx11-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
     libwayland-dev libwayland-bin wayland-protocols
     libgtest-dev libbenchmark-dev
-    xvfb xdotool x11-utils libxtst-dev x11-xkb-utils
+    xvfb xdotool x11-utils libxtst-dev x11-xkb-utils x11-xserver-utils
     clang clang-format llvm libclang-rt-14-dev
     openbox
     sway grim wtype nlohmann-json3-dev

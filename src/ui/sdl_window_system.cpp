@@ -20,12 +20,10 @@
 #include "description/window_description.hpp"
 #include "frames/large_page_block.hpp"
 #include "ui/idle_sleep.hpp"
+#include "ui/scaled_blit.hpp"
 #include "ui/window_icon.hpp"
 
 namespace {
-
-// 15 units of 1/1440 inch make one pixel at 96 pixels per inch.
-constexpr int kUnitsPerPixel = 15;
 
 // The light grey of an empty drawing area, seen in the strips beside the frame.
 constexpr Uint8 kBackground = 0xF0;
@@ -123,6 +121,18 @@ std::string cannotDraw(SDL_Window* window, const std::string& asked) {
     return "cannot draw in a window of " + asked + ": " + reason;
 }
 
+// The density the desktop asks of programs on an X screen: its Xft.dpi resource, as the X
+// server held it when SDL connected. Elsewhere the standard 96; a Wayland compositor scales
+// the window's pixels itself, which the window surface's size then shows.
+int desktopDpi(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return kStandardDpi;
+    }
+    return xftDpi(XResourceManagerString(info.info.x11.display));
+}
+
 // Under Wayland, asks the compositor for the window's size as its least and its most, as SDL
 // asks X11 window managers for a window that cannot be resized; a tiling compositor then floats
 // the window at that size instead of stretching it. SDL 2.26 says neither there. Called once the
@@ -170,16 +180,27 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
         signal(SIGPIPE, SIG_IGN);
         XSetIOErrorHandler(displayLost);
     }
-    const int width = description.clientWidth / kUnitsPerPixel;
-    const int height = description.clientHeight / kUnitsPerPixel;
-    const std::string asked = std::to_string(width) + " x " + std::to_string(height) +
-                              " pixels on the " + SDL_GetCurrentVideoDriver() + " display";
+    // Made at 96 pixels an inch and sized for the desktop's density before it is first shown:
+    // on X the density comes from the server SDL has connected to. A Wayland compositor
+    // gives a high-density window a surface of more pixels than its size in points.
+    ScreenLayout layout = layOut(description, kStandardDpi);
     SDL_ClearError();
-    SdlWindow window(SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                      SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_HIDDEN));
+    SdlWindow window(SDL_CreateWindow(
+        description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+        layout.clientWidth, layout.clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
+    const auto asked = [&layout] {
+        return std::to_string(layout.clientWidth) + " x " + std::to_string(layout.clientHeight) +
+               " pixels on the " + SDL_GetCurrentVideoDriver() + " display";
+    };
     if (!window) {
-        error = "cannot open a window of " + asked + ": " + sdlReason("SDL gave no reason");
+        error = "cannot open a window of " + asked() + ": " + sdlReason("SDL gave no reason");
         return nullptr;
+    }
+    if (const int dpi = desktopDpi(window.get()); dpi != kStandardDpi) {
+        layout = layOut(description, dpi);
+        SDL_SetWindowSize(window.get(), layout.clientWidth, layout.clientHeight);
+        // Placed anew for its new size, as it was for the first one.
+        SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
 
     const WindowIcon icon = windowIcon();
@@ -196,7 +217,7 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     SDL_ClearError();
     SDL_Surface* const screen = SDL_GetWindowSurface(window.get());
     if (screen == nullptr) {
-        error = cannotDraw(window.get(), asked);
+        error = cannotDraw(window.get(), asked());
         return nullptr;
     }
     // Fresh shared memory, first touched by the first paint.
@@ -210,26 +231,22 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     auto decoding = std::make_unique<FrameDecoding>(
         description.frames, SDL_BYTEORDER == SDL_LIL_ENDIAN ? PixelLayout::Bgrx : PixelLayout::Xrgb,
         decodingWorkers());
-    const CoordinateScale scale{description.drawingArea.left / kUnitsPerPixel,
-                                description.drawingArea.top / kUnitsPerPixel,
-                                description.drawingArea.width / kUnitsPerPixel,
-                                description.drawingArea.height / kUnitsPerPixel,
-                                description.scaleWidth,
-                                description.scaleHeight};
-    return std::unique_ptr<SdlWindowSystem>(
-        new SdlWindowSystem(std::move(video), std::move(window), std::move(decoding), scale));
+    return std::unique_ptr<SdlWindowSystem>(new SdlWindowSystem(
+        std::move(video), std::move(window), std::move(decoding), description, layout.dpi));
 }
 
 void SdlQuit::operator()(const char*) const { SDL_Quit(); }
 void SdlWindowDestroy::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-void SdlSurfaceFree::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 
 SdlWindowSystem::SdlWindowSystem(SdlVideo video, SdlWindow window,
-                                 std::unique_ptr<FrameDecoding> decoding, CoordinateScale scale)
+                                 std::unique_ptr<FrameDecoding> decoding,
+                                 const WindowDescription& description, int dpi)
     : video_(std::move(video)),
       window_(std::move(window)),
       decoding_(std::move(decoding)),
-      scale_(scale) {
+      description_(description),
+      dpi_(dpi),
+      layout_(layOut(description, dpi)) {
     for (std::size_t i = 0; i < frames_.size(); ++i) {
         frames_[i].index = static_cast<int>(i);
     }
@@ -242,6 +259,7 @@ void SdlWindowSystem::closeWindow() {
     for (SdlSurface& surface : surfaces_) {
         surface.reset();
     }
+    scratch_.reset();
     // The workers may still be decoding when the user quits at once: they finish the frame in
     // hand and are joined here, before the process ends under them.
     decoding_.reset();
@@ -310,8 +328,10 @@ void SdlWindowSystem::dispatch(MainForm& form, const SDL_Event& event) {
             }
             break;
         case SDL_MOUSEMOTION: {
+            // SDL reports the pointer in the window's points; the scale spans pixels.
             form.Picture1_MouseMove(buttonState(event.motion.state), shiftState(),
-                                    scale_.toX(event.motion.x), scale_.toY(event.motion.y));
+                                    layout_.scale.toX(event.motion.x * pixelsPerPoint_),
+                                    layout_.scale.toY(event.motion.y * pixelsPerPoint_));
             break;
         }
         case SDL_WINDOWEVENT:
@@ -353,9 +373,11 @@ void SdlWindowSystem::repaintIfNeeded() {
     }
     if (screen != screen_) {
         // SDL makes the window surface anew when the window's size changes, as a compositor's
-        // first placing of the window may do; a new one holds nothing yet.
+        // first placing of the window may do, or when a Wayland compositor gives it another
+        // scale; a new one holds nothing yet.
         screen_ = screen;
         exposed_ = true;
+        fitToSurface(*screen);
     }
     // Every frame has the same size and place, so the background beside it only
     // needs painting when the window's contents were lost or no frame covers it.
@@ -363,12 +385,11 @@ void SdlWindowSystem::repaintIfNeeded() {
         SDL_FillRect(screen, nullptr,
                      SDL_MapRGB(screen->format, kBackground, kBackground, kBackground));
     }
+    bool drawn = true;
     if (picture_ != nullptr) {
-        // At the drawing area's top-left, at its own size; the window clips the rest.
-        SDL_Rect at{scale_.left, scale_.top, 0, 0};
         const SdlSurface& frame = surfaces_[static_cast<std::size_t>(picture_->index)];
         assert(frame);  // only pictures the holders gave out are shown
-        SDL_BlitSurface(frame.get(), nullptr, screen, &at);
+        drawn = blitFrame(*frame, *screen, layout_, scratch_);
     }
     SDL_UpdateWindowSurface(window_.get());
     if (painted_ == nullptr && picture_ != nullptr) {
@@ -377,7 +398,16 @@ void SdlWindowSystem::repaintIfNeeded() {
         decoding_->startWorkers();
     }
     painted_ = picture_;
-    exposed_ = false;
+    exposed_ = !drawn;  // a frame SDL could not draw is tried again in the next pass
+}
+
+void SdlWindowSystem::fitToSurface(const SDL_Surface& screen) {
+    int points = 0;
+    SDL_GetWindowSize(window_.get(), &points, nullptr);
+    // On X a pixel is a point and the density is the desktop's; a Wayland compositor that
+    // scales the window by 2 gives it a surface of twice its size in points.
+    pixelsPerPoint_ = points > 0 && screen.w > points ? (screen.w + points / 2) / points : 1;
+    layout_ = layOut(description_, dpi_ * pixelsPerPoint_);
 }
 
 void SdlWindowSystem::setPicture(const Frame* picture) {

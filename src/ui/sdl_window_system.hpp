@@ -9,7 +9,9 @@
 #include "engine/main_form.hpp"
 #include "engine/window_system.hpp"
 #include "frames/frame_decoding.hpp"
-#include "ui/coordinate_scale.hpp"
+#include "ui/scaled_blit.hpp"
+#include "ui/screen_density.hpp"
+#include "ui/sdl_surface.hpp"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -28,11 +30,6 @@ struct SdlWindowDestroy {
     void operator()(SDL_Window* window) const;
 };
 using SdlWindow = std::unique_ptr<SDL_Window, SdlWindowDestroy>;
-
-struct SdlSurfaceFree {
-    void operator()(SDL_Surface* surface) const;
-};
-using SdlSurface = std::unique_ptr<SDL_Surface, SdlSurfaceFree>;
 
 // The window system of the real program: one SDL window whose client area is
 // the drawing area. Translates SDL events into the form's handlers.
@@ -61,9 +58,11 @@ public:
 
 private:
     SdlWindowSystem(SdlVideo video, SdlWindow window, std::unique_ptr<FrameDecoding> decoding,
-                    CoordinateScale scale);
+                    const WindowDescription& description, int dpi);
     void dispatch(MainForm& form, const SDL_Event& event);
     void repaintIfNeeded();
+    // Lays the window out for the pixels of a new window surface.
+    void fitToSurface(const SDL_Surface& screen);
     // Lets go of the surfaces, the decoding (joining its workers), the window and SDL itself,
     // in that order; again does nothing.
     void closeWindow();
@@ -78,5 +77,9 @@ private:
     const SDL_Surface* screen_ = nullptr;             // the window surface last painted
     bool exposed_ = true;
     bool focusTaken_ = false;
-    CoordinateScale scale_;  // the drawing area's place and scale
+    const WindowDescription& description_;
+    int dpi_;                 // the desktop's density, pixels an inch
+    int pixelsPerPoint_ = 1;  // the compositor's scale of the window under Wayland
+    ScreenLayout layout_;     // the drawing area's place and scale, the frame's size, in pixels
+    SdlSurface scratch_;      // a frame filtered to its size on screen, when that is no multiple
 };

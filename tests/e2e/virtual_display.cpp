@@ -64,10 +64,17 @@ VirtualDisplay::VirtualDisplay(const ScreenOptions& screen)
     SpawnOptions options;
     options.inheritedFd = fds[1];
     options.stderrPath = log_.path();
-    std::vector<std::string> argv{
-        "Xvfb",      "-displayfd", std::to_string(fds[1]),
-        "-screen",   "0",          "1280x1024x" + std::to_string(screen.depth),
-        "-nolisten", "tcp",        "-noreset"};
+    std::vector<std::string> argv{"Xvfb",
+                                  "-displayfd",
+                                  std::to_string(fds[1]),
+                                  "-screen",
+                                  "0",
+                                  std::to_string(screen.width) + "x" +
+                                      std::to_string(screen.height) + "x" +
+                                      std::to_string(screen.depth),
+                                  "-nolisten",
+                                  "tcp",
+                                  "-noreset"};
     if (!screen.sharedMemory) {
         argv.insert(argv.end(), {"-extension", "MIT-SHM"});
     }

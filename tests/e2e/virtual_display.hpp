@@ -29,10 +29,12 @@ private:
 struct ScreenOptions {
     int depth = 24;            // bits a pixel: 8, 15, 16, 24 or 30
     bool sharedMemory = true;  // false: no MIT-SHM, as for a client on another machine
+    int width = 1280;          // pixels
+    int height = 1024;
 };
 
-// A private X server (Xvfb) on a display number it picks itself: one 1280 x 1024 screen, at 24
-// bits unless asked otherwise, no TCP, no window manager. Stopped when destroyed.
+// A private X server (Xvfb) on a display number it picks itself: one screen of 1280 x 1024
+// pixels at 24 bits unless asked otherwise, no TCP, no window manager. Stopped when destroyed.
 class VirtualDisplay {
 public:
     // Starts the server and waits until it accepts clients. Throws std::runtime_error with the
