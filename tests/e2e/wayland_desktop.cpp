@@ -114,7 +114,7 @@ std::optional<Picture> parsePpm(const std::string& bytes, std::string& error) {
 
 }  // namespace
 
-WaylandDesktop::WaylandDesktop() {
+WaylandDesktop::WaylandDesktop(int scale) : scale_(scale) {
     try {
         start();
     } catch (...) {
@@ -137,8 +137,8 @@ void WaylandDesktop::start() {
     // One output of a known size, and no X server: the player must find Wayland alone. No
     // borders or title bars, which come and go as a window's decorations are settled and
     // would move its client area meanwhile.
-    std::ofstream(configPath_) << "output HEADLESS-1 resolution " << kOutputWidth << "x"
-                               << kOutputHeight
+    std::ofstream(configPath_) << "output HEADLESS-1 resolution " << kOutputWidth * scale_ << "x"
+                               << kOutputHeight * scale_ << " scale " << scale_
                                << "\nxwayland disable\ndefault_border none\n"
                                   "default_floating_border none\n";
     if (const passwd* user = desktopUser()) {
@@ -253,11 +253,12 @@ std::vector<std::string> WaylandDesktop::onDesktop(
     return full;
 }
 
-std::unique_ptr<ChildProcess> WaylandDesktop::launch(const std::vector<std::string>& argv,
-                                                     const std::string& stderrPath) const {
+std::unique_ptr<ChildProcess> WaylandDesktop::launch(
+    const std::vector<std::string>& argv, const std::string& stderrPath,
+    const std::vector<std::string>& environment) const {
     SpawnOptions options;
     options.stderrPath = stderrPath;
-    return std::make_unique<ChildProcess>(onDesktop(argv, {}), options);
+    return std::make_unique<ChildProcess>(onDesktop(argv, environment), options);
 }
 
 std::string WaylandDesktop::tool(const std::vector<std::string>& argv) const {

@@ -20,22 +20,26 @@ struct WaylandWindow {
 };
 
 // A private headless Wayland compositor (sway, on its pixman renderer, with no input devices
-// and no X server) with one output of 1280 x 1024. Sway refuses to run as root: when the tests
-// run as root, the compositor and every program started here run as the user nobody, in a
+// and no X server) with one output of 1280 x 1024 points. Sway refuses to run as root: when the
+// tests run as root, the compositor and every program started here run as the user nobody, in a
 // runtime folder that user owns. Each program gets only this desktop's environment. Stopped,
 // and its folder removed, when destroyed.
 class WaylandDesktop {
 public:
     // Starts the compositor and waits until it takes clients; throws std::runtime_error with its
-    // messages when it does not within 20 s.
-    WaylandDesktop();
+    // messages when it does not within 20 s. At `scale` 2 the output has twice as many pixels
+    // each way as its 1280 x 1024 points, as a screen of 200 % does; windows, the pointer and
+    // screenshot rectangles are placed in points, and screenshots have the output's pixels.
+    explicit WaylandDesktop(int scale = 1);
     ~WaylandDesktop();
     WaylandDesktop(const WaylandDesktop&) = delete;
     WaylandDesktop& operator=(const WaylandDesktop&) = delete;
 
-    // Starts `argv` on this desktop, its stderr written to `stderrPath` (empty: discarded).
+    // Starts `argv` on this desktop, its stderr written to `stderrPath` (empty: discarded), with
+    // the "NAME=value" settings of `environment` beside the desktop's own.
     std::unique_ptr<ChildProcess> launch(const std::vector<std::string>& argv,
-                                         const std::string& stderrPath) const;
+                                         const std::string& stderrPath,
+                                         const std::vector<std::string>& environment = {}) const;
 
     // Runs a tool on this desktop to its end; throws when it fails or hangs.
     std::string tool(const std::vector<std::string>& argv) const;
@@ -62,6 +66,7 @@ private:
     std::vector<std::string> onDesktop(const std::vector<std::string>& argv,
                                        const std::vector<std::string>& extraEnvironment) const;
 
+    int scale_;
     std::string runtimeDir_;
     std::string configPath_;
     std::string logPath_;

@@ -9,13 +9,16 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "frame_set.hpp"
 #include "player_session.hpp"
+#include "scaled_frames.hpp"
 #include "virtual_display.hpp"
 #include "wayland_desktop.hpp"
 
@@ -33,9 +36,9 @@ class UnderWayland : public ::testing::Test {
 protected:
     void SetUp() override {
         FrameSet::embedded();
-        desktop_ = std::make_unique<WaylandDesktop>();
+        desktop_ = std::make_unique<WaylandDesktop>(outputScale());
         stderrPath_ = makeTempFile("e2e-player");
-        player_ = desktop_->launch({E2E_PLAYER_PATH}, stderrPath_);
+        player_ = desktop_->launch({E2E_PLAYER_PATH}, stderrPath_, playerEnvironment());
         // The window counts once the compositor has given it its size.
         const auto deadline = Clock::now() + kDeadline;
         while (Clock::now() < deadline && !player_->waitForExit(0s)) {
@@ -47,17 +50,24 @@ protected:
         ASSERT_TRUE(window_) << "no window of the player; it said: " << readFile(stderrPath_);
         // The compositor may still move the window after it first shows it: each screenshot
         // takes the window where it is then.
-        watcher_ = std::make_unique<ScreenWatcher>(
-            [this](std::string& error) -> std::optional<Picture> {
-                const auto now = desktop_->window(player_->pid());
-                if (!now) {
-                    error = "the player's window is gone";
-                    return std::nullopt;
-                }
-                return desktop_->screenshot(*now, error);
-            },
-            player_->startedAt());
+        Screenshooter shoot = [this](std::string& error) -> std::optional<Picture> {
+            const auto now = desktop_->window(player_->pid());
+            if (!now) {
+                error = "the player's window is gone";
+                return std::nullopt;
+            }
+            return desktop_->screenshot(*now, error);
+        };
+        if (scaledFrames_) {
+            shoot = judgedAtDensity(std::move(shoot), *scaledFrames_);
+        }
+        watcher_ = std::make_unique<ScreenWatcher>(std::move(shoot), player_->startedAt());
     }
+
+    // The scale of the desktop's one output.
+    virtual int outputScale() const { return 1; }
+    // Settings for the player beside the desktop's.
+    virtual std::vector<std::string> playerEnvironment() const { return {}; }
 
     void TearDown() override {
         if (watcher_) {
@@ -78,6 +88,8 @@ protected:
         EXPECT_EQ(readFile(stderrPath_), "");
     }
 
+    // What the frames look like on the output when it is scaled; none at scale 1.
+    std::unique_ptr<ScaledFrames> scaledFrames_;
     std::unique_ptr<WaylandDesktop> desktop_;
     std::string stderrPath_;
     std::unique_ptr<ChildProcess> player_;
@@ -190,6 +202,51 @@ TEST_F(UnderWayland, ClosingTheWindowEndsThePlayer) {
     ASSERT_TRUE(status) << "the player did not end when its window was closed";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
     EXPECT_EQ(readFile(stderrPath_), "");
+}
+
+// A screen of 200 %: the compositor gives the window a scale of 2, and the player draws each
+// frame with twice the pixels each way, every frame pixel a block of 2 x 2 of the same colour.
+// Its surface says so (a buffer scale of 2), so the compositor shows those pixels as they are
+// instead of enlarging a picture of 643 x 484, which a compositor that filters would blur. This
+// one enlarges by repeating pixels, which looks the same: the protocol log tells the two apart.
+class UnderWaylandAtScale2 : public UnderWayland {
+protected:
+    void SetUp() override {
+        scaledFrames_ = std::make_unique<ScaledFrames>(ScaledScreen{1286, 968, 1280, 960, 0});
+        UnderWayland::SetUp();
+    }
+    int outputScale() const override { return 2; }
+    std::vector<std::string> playerEnvironment() const override { return {"WAYLAND_DEBUG=1"}; }
+};
+
+TEST_F(UnderWaylandAtScale2, DrawsEveryFrameAt1280x960OutputPixelsSharpAndEndsOnEsc) {
+    // The compositor places the window in points: its size there is that at 100 %.
+    EXPECT_TRUE(window_->floating) << "a tiling compositor stretched the window";
+    EXPECT_EQ(window_->width, kClientWidth);
+    EXPECT_EQ(window_->height, kClientHeight);
+    std::string error;
+    const auto shot = desktop_->screenshot(*window_, error);
+    ASSERT_TRUE(shot) << error;
+    EXPECT_EQ(shot->width, 1286);
+    EXPECT_EQ(shot->height, 968);
+
+    ASSERT_TRUE(watcher_->waitForChange(kDeadline)) << "no frame on screen at scale 2";
+    EXPECT_TRUE(firstFrameFits(watcher_->changes().front(), player_->startedAt()))
+        << watcher_->history();
+    ASSERT_TRUE(watcher_->waitForFrame(2, kDeadline)) << watcher_->history();
+
+    desktop_->tool({"wtype", "-k", "Escape"});
+    const auto status = player_->waitForExit(kDeadline);
+    ASSERT_TRUE(status) << "the player did not end on Esc";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
+    // Its stderr holds the protocol log, one request or event a line, and nothing else.
+    const std::string said = readFile(stderrPath_);
+    EXPECT_NE(said.find(".set_buffer_scale(2)"), std::string::npos)
+        << "the player's surface kept a buffer scale of 1";
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind('[', 0), 0u) << "not from the protocol log: " << line;
+    }
 }
 
 }  // namespace
