@@ -7,8 +7,9 @@
 //     and a plain split of that decode over the same threads as the floor of the machine;
 //   - peak resident memory once all frames are loaded;
 //   - repaints per second and CPU share at the start pace, over whole steps, and at the fastest
-//     pace. The CPU time is the kernel's clock of the whole process, the count perf's task-clock
-//     reads, so threads that ended during the span still count.
+//     pace, on a desktop at 100 % and at 200 %. The CPU time is the kernel's clock of the whole
+//     process, the count perf's task-clock reads, so threads that ended during the span still
+//     count.
 // The screen is read in-process, a band of rows through the picture every millisecond.
 //
 //   startup_bench <player> <bare_viewer> [runs]
@@ -315,6 +316,42 @@ void plainDecode(const FrameJpegs& jpegs, bool huge, unsigned threads) {
     if (failed) throw std::runtime_error("a frame could not be decoded");
 }
 
+// The fastest pace again on a desktop scaled to 200 % (Xft.dpi 192), where each repaint draws a
+// frame of 1280 x 960, every pixel repeated, into a window of 1286 x 968: beside the figure at 96.
+void printFastestPaceAt200Percent(const std::string& player) {
+    VirtualDisplay display({24, true, 1920, 1200});
+    const std::string resources = makeTempFile("bench-xft-dpi");
+    std::ofstream(resources) << "Xft.dpi: 192\n";
+    const ToolResult merged = runTool({"xrdb", "-nocpp", "-merge", resources}, display.name(), 10s);
+    std::filesystem::remove(resources);
+    if (!merged.ok()) throw std::runtime_error("xrdb -merge failed");
+    const XConnection connection(display.name());
+    Display* x = connection.get();
+    ChildProcess process = launch({player}, display.name());
+    std::optional<Window> window;
+    const auto deadline = Clock::now() + 20s;
+    while (!window && Clock::now() < deadline) {
+        window = windowOf(x, process.pid());
+        std::this_thread::sleep_for(10ms);
+    }
+    if (!window) throw std::runtime_error("no window at 192 pixels an inch");
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, *window, &attributes);
+    std::this_thread::sleep_for(1500ms);  // frame 0, and the others decoded
+    XWarpPointer(x, None, *window, 0, 0, 0, 0, 0, 0);
+    XSync(x, False);
+    std::this_thread::sleep_for(1500ms);  // the move is handled after the current pause
+    {
+        RepaintWatch watch(x, *window);
+        const Pace fastest = paceOver(watch, process.pid(), 3s);
+        std::printf(
+            "fastest pace at 192 pixels an inch (window %d x %d): %.0f repaints/s, CPU "
+            "%.1f %% of a core\n",
+            attributes.width, attributes.height, fastest.repaintsPerSecond, fastest.cpuPercent);
+    }
+    process.stop(SIGTERM, 2s);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -443,6 +480,7 @@ int main(int argc, char** argv) {
                         fastest.repaintsPerSecond, fastest.cpuPercent);
         }
         process.stop(SIGTERM, 2s);
+        printFastestPaceAt200Percent(player);
         std::filesystem::remove(jpegPath);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "startup_bench: %s\n", e.what());
