@@ -27,6 +27,9 @@ using namespace std::chrono_literals;
 
 // Give-up limits only: under load every wait may take long, none is asserted on.
 constexpr auto kGiveUp = 15s;
+// For the player to come up and decode its frames, which a ThreadSanitizer build does several
+// times slower: only a hang misses it.
+constexpr auto kStart = 60s;
 // At the starting pace a step takes a second: a frame that stays this long has stopped.
 constexpr auto kStoppedFor = 2500ms;
 
@@ -59,7 +62,7 @@ TEST(UnderOpenbox, WindowHasItsCaptionAndSizePlaysAnswersKeysAndItsCloseButtonEn
     VirtualDisplay display;
     Openbox openbox(display.name(), {});
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(10s));
+    const XWindowId window = parseWindowId(session.findWindow(kStart));
     ScreenWatcher watcher(session);
     SyntheticInput input(display.name());
 
@@ -70,12 +73,12 @@ TEST(UnderOpenbox, WindowHasItsCaptionAndSizePlaysAnswersKeysAndItsCloseButtonEn
     }
     EXPECT_EQ(session.clientSize(), std::make_pair(kClientWidth, kClientHeight));
 
-    const auto first = watcher.waitFor([](int) { return true; }, kGiveUp);
+    const auto first = watcher.waitFor([](int) { return true; }, kStart);
     ASSERT_TRUE(first.has_value()) << "no frame came on screen";
     EXPECT_TRUE(firstFrameFits(watcher.changes().front(), session.process().startedAt()))
         << watcher.history();
     // Playing: two more frames, whichever a look catches.
-    ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
+    ASSERT_TRUE(watcher.waitForChange(kStart)) << watcher.history();
     ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
 
     // Keys go where the focus is, as a user's typing does.
@@ -137,7 +140,7 @@ TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
     }
     if (failure) std::rethrow_exception(failure);
     PlayerSession& session = *launched;
-    const XWindowId window = parseWindowId(session.findWindow(10s));
+    const XWindowId window = parseWindowId(session.findWindow(kStart));
     ScreenWatcher watcher(session);
     XConnection x(display.name());
 
@@ -147,12 +150,12 @@ TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
     keeperArea.height += 32;
     ASSERT_FALSE(player.overlaps(keeperArea)) << "the keeper's window covers the player's";
 
-    const auto first = watcher.waitFor([](int) { return true; }, kGiveUp);
+    const auto first = watcher.waitFor([](int) { return true; }, kStart);
     ASSERT_TRUE(first.has_value()) << "no frame came on screen";
     EXPECT_TRUE(firstFrameFits(watcher.changes().front(), session.process().startedAt()))
         << watcher.history();
     // Playing: two more frames, whichever a look catches.
-    ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
+    ASSERT_TRUE(watcher.waitForChange(kStart)) << watcher.history();
     ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
 
     EXPECT_EQ(focusedWindow(x.get()), keeper.window());
@@ -177,13 +180,13 @@ TEST_P(HiddenAndShownAgain, ShowsTheFrameItStoppedOnUnchanged) {
     VirtualDisplay display;
     Openbox openbox(display.name(), {});
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(10s));
+    const XWindowId window = parseWindowId(session.findWindow(kStart));
     ScreenWatcher watcher(session);
     SyntheticInput input(display.name());
 
     // The step off the second frame seen, which no start-up delay lengthens.
     for (int change = 0; change < 3; ++change) {
-        ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
+        ASSERT_TRUE(watcher.waitForChange(kStart)) << watcher.history();
     }
     const auto step = longestStep(watcher, watcher.changes()[1].frame);
     ASSERT_TRUE(step.has_value()) << "no step seen: " << watcher.history();
@@ -239,14 +242,14 @@ TEST(UnderOpenbox, TheFirstClickOnTheWindowWithoutTheFocusTogglesScrubbing) {
     VirtualDisplay display;
     Openbox openbox(display.name(), {.focusOnClick = true});
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(10s));
+    const XWindowId window = parseWindowId(session.findWindow(kStart));
     ScreenWatcher watcher(session);
     SyntheticInput input(display.name());
     const FrameSet& frames = FrameSet::embedded();
 
     // The step off the second frame seen, which no start-up delay lengthens.
     for (int change = 0; change < 3; ++change) {
-        ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
+        ASSERT_TRUE(watcher.waitForChange(kStart)) << watcher.history();
     }
     const auto step = longestStep(watcher, watcher.changes()[1].frame);
     ASSERT_TRUE(step.has_value()) << "no step seen: " << watcher.history();
@@ -317,18 +320,24 @@ class LosingTheDisplay : public ::testing::TestWithParam<Pace> {};
 TEST_P(LosingTheDisplay, EndsThePlayerWithOneLineOnStderrAndAFailureStatus) {
     VirtualDisplay display;
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(10s));
+    const XWindowId window = parseWindowId(session.findWindow(kStart));
     {
         ScreenWatcher watcher(session);
-        ASSERT_TRUE(watcher.waitForFrame(1, kGiveUp)) << watcher.history();
+        // Frame 0 stays while the frames are decoded; any later frame shows the loop running.
+        ASSERT_TRUE(watcher.waitFor([](int f) { return f != 0; }, kStart)) << watcher.history();
         if (GetParam() == Pace::Fastest) {
-            // The start pace, from the player's own steps 1 to 3.
-            ASSERT_TRUE(watcher.waitForFrame(3, kGiveUp)) << watcher.history();
+            // The start pace, from two more changes after the first frame past 0 that a look
+            // caught: as many steps lie between them as the frames they show are apart (at
+            // least), however many frames slow looks missed.
+            const std::size_t from = watcher.changes().size() - 1;
+            ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
+            ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
             const auto& changes = watcher.changes();
-            ASSERT_GE(changes.size(), 3u);
-            const std::size_t three = changes.size() - 1;
-            ASSERT_EQ(changes[three - 2].frame, 1) << watcher.history();
-            const Clock::duration startStep = stepAtLeast(changes, three - 2, three);
+            const std::size_t to = changes.size() - 1;
+            const int steps =
+                FrameSet::embedded().fewestStepsForward(changes[from].frame, changes[to].frame);
+            ASSERT_GE(steps, 2) << watcher.history();
+            const Clock::duration startStep = (changes[to].after - changes[from].by) / steps;
             SyntheticInput input(display.name());
             const ScreenRect area = windowOnScreen(input.display(), window);
             input.moveTo(area.x, area.y);

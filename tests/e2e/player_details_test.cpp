@@ -41,6 +41,9 @@ using namespace std::chrono_literals;
 
 // Give-up limits only: under load every wait may take long, none is asserted on.
 constexpr auto kGiveUp = 15s;
+// For the player to come up and decode its frames, which a ThreadSanitizer build does several
+// times slower: only a hang misses it.
+constexpr auto kStart = 60s;
 
 // Frame indices as a screenshot shows them: equal frames show as the lowest of them.
 std::vector<int> shown(std::vector<int> frames) {
@@ -105,6 +108,25 @@ struct KeypadKey {
     Effect effect;     // what that character does
 };
 
+// The longest the first step of the animation after frame 0 can have taken, from the first
+// frame after it that the looks saw both come and go (a slow look may miss any one frame); it
+// waits for the frames to show one. nullopt when none did by `timeout`.
+std::optional<Clock::duration> firstStepSeen(ScreenWatcher& watcher, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const std::vector<Change>& seen = watcher.changes();
+        for (std::size_t i = 1; i + 1 < seen.size(); ++i) {
+            if (seen[i].frame != 0) {
+                return seen[i + 1].by - seen[i].after;
+            }
+        }
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero() || !watcher.waitForChange(left)) {
+            return std::nullopt;
+        }
+    }
+}
+
 // The player on a display whose keyboard has a given layout and NumLock on; keys go to the
 // player's window, which takes the focus itself as no window manager runs.
 class KeypadTest : public ::testing::Test {
@@ -121,11 +143,11 @@ protected:
         ASSERT_TRUE(numLockOn(input_->display())) << "NumLock did not lock";
 
         session_ = std::make_unique<PlayerSession>(display_);
-        window_ = parseWindowId(session_->findWindow(10s));
+        window_ = parseWindowId(session_->findWindow(kStart));
         watcher_ = std::make_unique<ScreenWatcher>(*session_);
-        ASSERT_TRUE(watcher_->waitForFrame(2, kGiveUp)) << watcher_->history();
-        const auto step = longestStep(*watcher_, 1);
-        ASSERT_TRUE(step.has_value()) << "frame 1 was not seen to go: " << watcher_->history();
+        const auto step = firstStepSeen(*watcher_, kStart);
+        ASSERT_TRUE(step.has_value())
+            << "no frame after frame 0 was seen to come and go: " << watcher_->history();
         stoppedFor_ = 2 * *step + 500ms;
         ASSERT_TRUE(eventually([&] { return hasFocus(input_->display(), window_); }))
             << "the player's window never got the keyboard focus";
@@ -283,7 +305,7 @@ TEST(WindowIcon, NetWmIconCarriesTheSixtyFourPixelPictureTheBuildMade) {
 
     VirtualDisplay display;
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(10s));
+    const XWindowId window = parseWindowId(session.findWindow(kStart));
     XConnection x(display.name());
     Display* d = x.get();
     Atom type = 0;
@@ -420,7 +442,7 @@ TEST(DamagedProgram, SaysWhichBlockAndOffsetInOneLineAndEndsWithStatusOneAndNoWi
     options.display = display.name();
     options.stderrPath = stderrPath;
     ChildProcess player({program}, options);
-    const auto status = player.waitForExit(kGiveUp);
+    const auto status = player.waitForExit(kStart);
     ASSERT_TRUE(status.has_value()) << "the damaged player still runs";
 
     XSync(d, False);

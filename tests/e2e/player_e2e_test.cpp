@@ -32,6 +32,9 @@ constexpr auto kStopped = 1200ms;
 constexpr auto kKeyEffect = 2 * kOneStep + 800ms;
 // Generous for what must merely happen, however loaded the machine: only a hang misses it.
 constexpr auto kDeadline = 20s;
+// For the player to come up and decode its frames, which a ThreadSanitizer build does several
+// times slower: only a hang misses it.
+constexpr auto kStart = 60s;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -54,7 +57,7 @@ protected:
             display_ = std::make_unique<VirtualDisplay>();
         }
         session_ = std::make_unique<PlayerSession>(*display_);
-        window_ = session_->findWindow(10s);
+        window_ = session_->findWindow(kStart);
         watcher_ = std::make_unique<ScreenWatcher>(*session_);
     }
 
@@ -193,10 +196,10 @@ TEST_F(PlayerTest, WindowHasTheUsageCaptionTheClientAreaSizeAndTheApplicationsCl
 }
 
 TEST_F(PlayerTest, ShowsFrameZeroFirstThenOneFrameASecondInOrder) {
-    const auto first = watcher_->waitFor([](int) { return true; }, kDeadline);
+    const auto first = watcher_->waitFor([](int) { return true; }, kStart);
     ASSERT_TRUE(first.has_value()) << "no frame came on screen";
     EXPECT_EQ(*first, 0);
-    ASSERT_TRUE(watcher_->waitForFrame(4, kDeadline)) << watcher_->history();
+    ASSERT_TRUE(watcher_->waitForFrame(4, kStart)) << watcher_->history();
 
     const auto& changes = watcher_->changes();
     std::vector<int> order;
@@ -228,7 +231,7 @@ TEST_F(PlayerTest, ShowsFrameZeroFirstThenOneFrameASecondInOrder) {
 }
 
 TEST_F(PlayerTest, StarStopsOneFrameOnThenStarAndSlashStepAndPlusRunsAgain) {
-    ASSERT_TRUE(watcher_->waitForFrame(1, 10s)) << watcher_->history();
+    ASSERT_TRUE(watcher_->waitForFrame(1, kStart)) << watcher_->history();
 
     // From the motion at start, "*" goes one frame further than the step already under way
     // and stops there: typed on frame 2, 3 and 4 come, and 4 stays.
@@ -279,7 +282,7 @@ std::vector<int> cycleRun(int from, int direction, int count) {
 }
 
 TEST_F(PlayerTest, MinusRunsBackCommaForwardAndSpaceSwitchesToTheMarkerFramesAndBack) {
-    ASSERT_TRUE(watcher_->waitForFrame(1, 10s)) << watcher_->history();
+    ASSERT_TRUE(watcher_->waitForFrame(1, kStart)) << watcher_->history();
 
     // "-" jumps six frames back from the frame stepped to meanwhile and runs backward: typed on
     // frame 2, 3, 25 and 24 come.
@@ -365,7 +368,7 @@ TEST_F(PlayerTest, MinusRunsBackCommaForwardAndSpaceSwitchesToTheMarkerFramesAnd
 
 TEST_F(PlayerTest, PointerOverTheWindowSpeedsUpAndScrubsAfterAClick) {
     // The start pace, from the player's own steps 1 to 3.
-    ASSERT_TRUE(watcher_->waitForFrame(3, kDeadline)) << watcher_->history();
+    ASSERT_TRUE(watcher_->waitForFrame(3, kStart)) << watcher_->history();
     const auto& changes = watcher_->changes();
     ASSERT_GE(changes.size(), 3u) << watcher_->history();
     const std::size_t three = changes.size() - 1;
@@ -487,7 +490,8 @@ void PrintTo(EndRequest request, std::ostream* out) { *out << nameOf(request); }
 class PlayerEndTest : public PlayerTest, public ::testing::WithParamInterface<EndRequest> {};
 
 TEST_P(PlayerEndTest, EndsTheProgramWithStatusZero) {
-    ASSERT_TRUE(watcher_->waitForFrame(1, 10s)) << watcher_->history();
+    // Past frame 0, which stays while the frames are decoded: the loop runs.
+    ASSERT_TRUE(watcher_->waitFor([](int f) { return f != 0; }, kStart)) << watcher_->history();
     ASSERT_FALSE(session_->process().waitForExit(0s).has_value()) << "ended by itself";
 
     switch (GetParam()) {
