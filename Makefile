@@ -16,11 +16,11 @@ test: build
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: build
-	bash scripts/sanitize.sh $(BUILD_DIR) $(SANITIZE_DIR) $(JOBS)
+	bash scripts/sanitize.sh address $(BUILD_DIR) $(SANITIZE_DIR) $(JOBS)
 
 # The unit and end-to-end tests again, built with ThreadSanitizer.
 tsan: build
-	bash scripts/tsan.sh $(BUILD_DIR) $(TSAN_DIR) $(JOBS)
+	bash scripts/sanitize.sh thread $(BUILD_DIR) $(TSAN_DIR) $(JOBS)
 
 # Start-up, decoding, memory and pace of the player, each beside a reference in the same run,
 # under a private X server. Figures mean most on a quiet machine.

@@ -1,46 +1,77 @@
 #!/usr/bin/env bash
-# Builds the program, the tools and every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer in a build tree of their own, taking the rendered frames from the
-# normal build, and runs the whole suite there. Any sanitizer report, from a test or from a
-# player a test started, fails the run.
-# Usage: sanitize.sh NORMAL_BUILD_DIR SANITIZER_BUILD_DIR JOBS
+# Builds the program and its tests with sanitizers in a build tree of their own, taking the
+# rendered frames from the normal build, and runs the tests there. Any sanitizer report, from a
+# test or from a player a test started, fails the run; so does a test that fails.
+#   address: AddressSanitizer and UndefinedBehaviorSanitizer, the tools included, the whole suite.
+#   thread:  ThreadSanitizer, the unit and end-to-end tests.
+# Usage: sanitize.sh address|thread NORMAL_BUILD_DIR SANITIZER_BUILD_DIR JOBS
 set -euo pipefail
 
-normal=$(realpath "$1")
-tree=$2
-jobs=${3:-2}
+mode=$1
+normal=$(realpath "$2")
+tree=$3
+jobs=${4:-2}
 source_dir=$(realpath "$(dirname "$0")/..")
 
+case "$mode" in
+    address)
+        option=PLAYER_SANITIZE
+        name=sanitize
+        what="the whole suite"
+        ;;
+    thread)
+        option=PLAYER_TSAN
+        name=tsan
+        what="the unit and end-to-end tests"
+        ;;
+    *)
+        echo "usage: sanitize.sh address|thread NORMAL_BUILD_DIR SANITIZER_BUILD_DIR JOBS" >&2
+        exit 2
+        ;;
+esac
+
 if [ ! -f "$tree/build.ninja" ]; then
-    cmake -S "$source_dir" -B "$tree" -G Ninja -DPLAYER_SANITIZE=ON \
+    cmake -S "$source_dir" -B "$tree" -G Ninja -D"$option"=ON \
         -DPLAYER_FRAMES_FROM="$normal/src/window_description/frames"
 fi
 cmake --build "$tree" -j "$jobs"
 
 # Reports go to files, one per process, so that a player killed at the end of its test still
-# leaves its report where this script looks.
+# leaves its report where this script looks. The programs of the Wayland tests run as another
+# user when the suite runs as root.
 reports=$(realpath "$tree")/sanitizer-reports
 rm -rf "$reports"
 mkdir -p "$reports"
-# The programs of the Wayland tests run as another user when the suite runs as root.
 chmod 1777 "$reports"
-export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1"
-export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$source_dir/tests/sanitizer/leaks.supp:print_suppressions=0"
+
+exclude=()
+if [ "$mode" = address ]; then
+    export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1"
+    export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$source_dir/tests/sanitizer/leaks.supp:print_suppressions=0"
+else
+    export TSAN_OPTIONS="log_path=$reports/tsan:second_deadlock_stack=1:suppressions=$source_dir/tests/sanitizer/tsan.supp"
+    # Not the tests of the frame renderer and the contact sheet, build-time tools with no thread
+    # of their own, which render all 28 frames and take long under ThreadSanitizer; nor the one
+    # end-to-end test whose judgement of the scrub's direction needs looks closer together than
+    # the scrub's own pace, which a ThreadSanitizer player slows past that (the address mode
+    # runs it).
+    exclude=(-E '^(FrameRenderer|FrameArt|contact_sheet|e2e\.PlayerTest\.PointerOverTheWindow)')
+fi
 
 status=0
-(cd "$tree" && ctest --output-on-failure -j "$jobs") || status=$?
+(cd "$tree" && ctest --output-on-failure -j "$jobs" "${exclude[@]}") || status=$?
 
 if [ -n "$(ls -A "$reports")" ]; then
     for report in "$reports"/*; do
         echo "=== sanitizer report $report"
         cat "$report"
     done
-    echo "sanitize: sanitizer reports above"
+    echo "$name: sanitizer reports above"
     exit 1
 fi
 if [ "$status" -ne 0 ]; then
-    echo "sanitize: tests failed"
+    echo "$name: tests failed"
     exit "$status"
 fi
-echo "sanitize: the whole suite passed with no sanitizer report"
+echo "$name: $what passed with no sanitizer report"
