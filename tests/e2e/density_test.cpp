@@ -122,7 +122,7 @@ Pace paceAtTheCorner(const Density& density) {
         throw std::runtime_error("no frame 0 at " + std::to_string(density.dpi) + ": " +
                                  watcher.history());
     }
-    session.xdotool({"mousemove", "--window", session.window(), "--sync",
+    session.xdotool({"mousemove", "--window", std::to_string(session.window()), "--sync",
                      std::to_string(density.screen.clientWidth - 1),
                      std::to_string(density.screen.clientHeight - 1)});
     // The move is taken at the end of the second-long first pause.

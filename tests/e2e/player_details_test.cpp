@@ -121,13 +121,13 @@ protected:
         ASSERT_TRUE(numLockOn(input_->display())) << "NumLock did not lock";
 
         session_ = std::make_unique<PlayerSession>(display_);
-        window_ = parseWindowId(session_->findWindow(10s));
+        window_ = session_->findWindow(10s);
         watcher_ = std::make_unique<ScreenWatcher>(*session_);
         ASSERT_TRUE(watcher_->waitForFrame(2, kGiveUp)) << watcher_->history();
         const auto step = longestStep(*watcher_, 1);
         ASSERT_TRUE(step.has_value()) << "frame 1 was not seen to go: " << watcher_->history();
         stoppedFor_ = 2 * *step + 500ms;
-        ASSERT_TRUE(eventually([&] { return hasFocus(input_->display(), window_); }))
+        ASSERT_TRUE(eventually([&] { return hasFocus(input_->display(), window_); }, kGiveUp))
             << "the player's window never got the keyboard focus";
         ASSERT_NO_FATAL_FAILURE(stop());
     }
@@ -198,18 +198,6 @@ protected:
             frames.push_back(*f);
         }
         return frames;
-    }
-
-    template <typename Condition>
-    static bool eventually(Condition condition) {
-        const auto deadline = Clock::now() + kGiveUp;
-        while (!condition()) {
-            if (Clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
     }
 
     void TearDown() override {
@@ -283,7 +271,7 @@ TEST(WindowIcon, NetWmIconCarriesTheSixtyFourPixelPictureTheBuildMade) {
 
     VirtualDisplay display;
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(10s));
+    const XWindowId window = session.findWindow(10s);
     XConnection x(display.name());
     Display* d = x.get();
     Atom type = 0;

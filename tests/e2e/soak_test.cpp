@@ -234,7 +234,7 @@ TEST(PlayerSoak, TakesTenThousandRandomEventsStaysAliveChangesFramesKeepsItsMemo
 
     VirtualDisplay display;
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(10s));
+    const XWindowId window = session.findWindow(10s);
     ScreenWatcher watcher(session);
     ASSERT_TRUE(watcher.waitForFrame(1, 15s))
         << "the animation did not start; seen: " << watcher.history();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,12 @@
 #include "x_connection.hpp"
 
 struct _XImage;
+
+// An image Xlib made, destroyed with its owner.
+struct XImageDestroy {
+    void operator()(_XImage* image) const;
+};
+using XImageOwner = std::unique_ptr<_XImage, XImageDestroy>;
 
 // Reads what windows on one display show, over one X connection kept open for the whole
 // session: a screenshot is one GetImage request, with no process started for it.
