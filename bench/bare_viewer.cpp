@@ -10,6 +10,8 @@
 #include <iterator>
 #include <vector>
 
+#include "sequence/frame_sequence.hpp"
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: bare_viewer <frame.jpg>\n");
@@ -34,8 +36,8 @@ int main(int argc, char** argv) {
     const int format = surface->format->Rmask == 0x00FF0000 ? TJPF_BGRX : TJPF_RGBX;
     tjhandle decoder = tjInitDecompress();
     if (tjDecompress2(decoder, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
-                      static_cast<unsigned char*>(surface->pixels), 640, surface->pitch, 480,
-                      format, 0) != 0) {
+                      static_cast<unsigned char*>(surface->pixels), kFramePixelsWide,
+                      surface->pitch, kFramePixelsHigh, format, 0) != 0) {
         std::fprintf(stderr, "bare_viewer: %s\n", tjGetErrorStr2(decoder));
         return 1;
     }

@@ -156,8 +156,9 @@ void FrameDecoding::decode(std::size_t i, void* decompressor) {
         error = tjGetErrorStr2(decompressor);
     } else if (width != kFramePixelsWide || height != kFramePixelsHigh) {
         // Checked before decoding: the buffer holds exactly one frame.
-        error = "expected 640 x 480 pixels, found " + std::to_string(width) + " x " +
-                std::to_string(height);
+        error = "expected " + std::to_string(kFramePixelsWide) + " x " +
+                std::to_string(kFramePixelsHigh) + " pixels, found " + std::to_string(width) +
+                " x " + std::to_string(height);
     } else {
         std::uint8_t* const into = block_.data() + slots_[i] * kFrameBytes;
         // Where the system has no large page at hand, the frame's first touch would trap once

@@ -14,7 +14,7 @@
 #include "description/frame_store.hpp"
 #include "frames/decompressor.hpp"
 #include "frames/large_page_block.hpp"
-#include "frames/picture.hpp"
+#include "sequence/frame_sequence.hpp"
 
 // How the four bytes of a 32-bit pixel lie in memory, first byte first; X is unused.
 enum class PixelLayout { Bgrx, Rgbx, Xrgb, Xbgr };

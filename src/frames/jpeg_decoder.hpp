@@ -8,6 +8,7 @@
 
 #include "description/frame_store.hpp"
 #include "frames/picture.hpp"
+#include "sequence/frame_sequence.hpp"
 
 // Decodes one JPEG file to RGB at its own size. Any decoder warning (cut-off or corrupt data)
 // counts as a failure: nullopt, and `error` holds the decoder's message.

@@ -14,16 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame.hpp"
 #include "frame_jpeg.hpp"
 #include "ppm.hpp"
+#include "sequence/frame_sequence.hpp"
 #include "window_description_builder.hpp"
 
 namespace {
-
-constexpr std::size_t kRepeatedFrame = 17;  // the last frame repeats it
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 
 // Writes beside `path` and renames, so a failed run leaves no half file behind.
 bool writeFile(const std::string& path, const std::string& contents, std::string& error) {
@@ -86,14 +82,17 @@ int main(int argc, char** argv) {
         std::string error;
         auto image = readPpm((framesDir / name).string(), error);
         if (!image) return fail(error);
-        if (image->width != kWidth || image->height != kHeight) {
-            return fail(name + ": expected 640 x 480 pixels, found " +
+        if (image->width != kFramePixelsWide || image->height != kFramePixelsHigh) {
+            return fail(name + ": expected " + std::to_string(kFramePixelsWide) + " x " +
+                        std::to_string(kFramePixelsHigh) + " pixels, found " +
                         std::to_string(image->width) + " x " + std::to_string(image->height));
         }
         frames[i] = std::move(*image);
     }
     if (frames.back().rgb != frames[kRepeatedFrame].rgb) {
-        return fail("frame27.ppm differs from frame17.ppm; frame 27 must repeat frame 17");
+        return fail(framePpmName(kFrameCount - 1) + " differs from " +
+                    framePpmName(kRepeatedFrame) + "; the last frame must repeat frame " +
+                    std::to_string(kRepeatedFrame));
     }
 
     std::array<std::vector<std::uint8_t>, kFrameCount> jpegs;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/frame.hpp"
+#include "sequence/frame_sequence.hpp"
 
 // Lays out the player's window description around the 28 frame JPEGs (index i is frame i,
 // carried by holder Image(i + 1)): header, the window's block, the drawing area's block, the
