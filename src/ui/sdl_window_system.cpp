@@ -17,15 +17,13 @@
 #include <X11/Xutil.h>
 #include <xdg-shell-client-protocol.h>
 
+#include "description/stream_layout.hpp"
 #include "description/window_description.hpp"
 #include "frames/large_page_block.hpp"
 #include "ui/idle_sleep.hpp"
 #include "ui/window_icon.hpp"
 
 namespace {
-
-// 15 units of 1/1440 inch make one pixel at 96 pixels per inch.
-constexpr int kUnitsPerPixel = 15;
 
 // The light grey of an empty drawing area, seen in the strips beside the frame.
 constexpr Uint8 kBackground = 0xF0;
