@@ -87,6 +87,10 @@ private:
     Decompressor own_;                  // the asking thread's, when no thread could be started
 };
 
+// For each frame, the lowest frame stored as the same bytes; itself when there is none. Such
+// frames are decoded once and show the same picture.
+std::vector<std::size_t> firstAlike(const FrameJpegs& jpegs);
+
 // Worker threads for a machine: one for each of its processors. The thread that starts the
 // decoding mostly waits on the display meanwhile, so it takes none of them.
 unsigned decodingWorkers();

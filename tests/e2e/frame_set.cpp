@@ -9,7 +9,8 @@
 
 #include "description/embedded_window_description.hpp"
 #include "description/window_description.hpp"
-#include "frames/jpeg_decoder.hpp"
+#include "frame_support/jpeg_decoder.hpp"
+#include "frames/frame_decoding.hpp"
 #include "sequence/frame_sequence.hpp"
 
 namespace {
@@ -42,12 +43,7 @@ FrameSet::FrameSet() {
     // decodeFrames gives exactly 28 frames of 640 x 480 RGB, or fails above.
     frames_.assign(std::make_move_iterator(frames->begin()),
                    std::make_move_iterator(frames->end()));
-    for (std::size_t i = 0; i < frames_.size(); ++i) {
-        const Picture& p = frames_[i];
-        std::size_t same = 0;
-        while (frames_[same].rgb != p.rgb) {
-            ++same;
-        }
+    for (const std::size_t same : firstAlike(description->frames)) {
         shownAs_.push_back(static_cast<int>(same));
     }
 }

@@ -181,8 +181,9 @@ void writeDrawingAreaBlock(Writer& w) {
     w.endBlock(start);
 }
 
-// Holder Image(frame + 1) with its picture record.
-void writeHolderBlock(Writer& w, std::size_t frame, const std::vector<std::uint8_t>& jpeg) {
+// Holder Image(frame + 1) with its picture record; returns where the JPEG data begin.
+std::size_t writeHolderBlock(Writer& w, std::size_t frame, const std::vector<std::uint8_t>& jpeg) {
+    std::size_t jpegAt = 0;
     const std::size_t number = frame + 1;
     const std::string name = std::string(kHolderNamePrefix) + std::to_string(number);
     const auto start = w.beginBlock(kHolderControl[frame], name, kHolderKind);
@@ -192,6 +193,7 @@ void writeHolderBlock(Writer& w, std::size_t frame, const std::vector<std::uint8
                 w.u32(static_cast<std::uint32_t>(jpeg.size() + 8));
                 for (std::uint8_t c : kPictureTag) w.u8(c);
                 w.u32(static_cast<std::uint32_t>(jpeg.size()));
+                jpegAt = w.size();
                 w.bytes(jpeg);
                 return true;
             case kHolderRectangleCode: {  // the frame's size at the top-left corner
@@ -217,12 +219,13 @@ void writeHolderBlock(Writer& w, std::size_t frame, const std::vector<std::uint8
         }
     });
     w.endBlock(start);
+    return jpegAt;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> buildWindowDescription(
-    const std::array<std::vector<std::uint8_t>, kFrameCount>& jpegs) {
+    const std::array<std::vector<std::uint8_t>, kFrameCount>& jpegs, StreamPlaces* places) {
     std::vector<std::uint8_t> out;
     Writer w(out);
     for (std::uint8_t b : kSignature) w.u8(b);
@@ -239,12 +242,16 @@ std::vector<std::uint8_t> buildWindowDescription(
     w.u8(kLinkChildrenFollow);
     writeDrawingAreaBlock(w);
     w.u8(kLinkChildrenFollow);
+    const std::size_t frameStore = w.size();
 
     // Ascending control numbers: control c belongs to the holder whose entry is c.
     for (std::uint8_t control = kFirstHolderControl; control <= kControlCount; ++control) {
         std::size_t frame = 0;
         while (kHolderControl[frame] != control) ++frame;
-        writeHolderBlock(w, frame, jpegs[frame]);
+        const std::size_t jpegAt = writeHolderBlock(w, frame, jpegs[frame]);
+        if (places != nullptr && control == kFirstHolderControl) {
+            *places = {frameStore, jpegAt, jpegs[frame].size()};
+        }
         w.u8(control < kControlCount ? kLinkNextBlock : kLinkListEnds);
     }
     w.u8(kLinkListEnds);  // the window's child list
