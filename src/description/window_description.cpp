@@ -40,9 +40,10 @@ bool readSize(ByteCursor& cursor, std::int16_t& size, std::string_view what) {
     return cursor.i16(size, what) && checkSize(cursor, size, what, at);
 }
 
-// The pointer's X and Y are worked out from the scale for every motion: its edges must be
-// numbers and its extents positive numbers, or NaN, infinity or a division by zero would reach
-// the handlers.
+// The pointer's X and Y are worked out from the scale for every motion, its left or top edge plus
+// the pixels from the drawing area's corner times the extent over the area's size: edges and
+// extents must be finite, or NaN or infinity would reach the handlers, and the extents positive,
+// so that X grows to the right and Y downward as the handlers take them.
 bool readScaleEdge(ByteCursor& cursor, float& value, std::string_view what) {
     const std::size_t at = cursor.offset();
     if (!cursor.f32(value, what)) return false;

@@ -213,7 +213,9 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
                                 description.drawingArea.width / kUnitsPerPixel,
                                 description.drawingArea.height / kUnitsPerPixel,
                                 description.scaleWidth,
-                                description.scaleHeight};
+                                description.scaleHeight,
+                                description.scaleLeft,
+                                description.scaleTop};
     return std::unique_ptr<SdlWindowSystem>(
         new SdlWindowSystem(std::move(video), std::move(window), std::move(decoding), scale));
 }
