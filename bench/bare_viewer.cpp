@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "sequence/frame_sequence.hpp"
+
 namespace {
 
 // Owners of SDL's and TurboJPEG's handles, each released by its own function.
@@ -58,8 +60,8 @@ int main(int argc, char** argv) {
     const int format = surface->format->Rmask == 0x00FF0000 ? TJPF_BGRX : TJPF_RGBX;
     const Decompressor decoder(tjInitDecompress());
     if (tjDecompress2(decoder.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()),
-                      static_cast<unsigned char*>(surface->pixels), 640, surface->pitch, 480,
-                      format, 0) != 0) {
+                      static_cast<unsigned char*>(surface->pixels), kFramePixelsWide,
+                      surface->pitch, kFramePixelsHigh, format, 0) != 0) {
         std::fprintf(stderr, "bare_viewer: %s\n", tjGetErrorStr2(decoder.get()));
         return 1;
     }

@@ -43,10 +43,11 @@
 #include "child_process.hpp"
 #include "description/embedded_window_description.hpp"
 #include "description/window_description.hpp"
+#include "frame_support/jpeg_decoder.hpp"
 #include "frames/decompressor.hpp"
 #include "frames/frame_decoding.hpp"
-#include "frames/jpeg_decoder.hpp"
 #include "frames/large_page_block.hpp"
+#include "sequence/frame_sequence.hpp"
 #include "virtual_display.hpp"
 #include "window_capture.hpp"
 #include "x_connection.hpp"
@@ -58,7 +59,6 @@ using namespace std::chrono_literals;
 
 constexpr int kBandTop = 200;  // rows through the drawing in every frame
 constexpr int kBandRows = 40;
-constexpr int kFrameWidth = 640;
 constexpr auto kPollGap = 1ms;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -72,13 +72,13 @@ double median(std::vector<double> values) {
 // True when the band of rows in `window` shows exactly the same rows of `frame`.
 bool bandShows(Display* x, Window window, const Picture& frame) {
     const XImageOwner image(
-        XGetImage(x, window, 0, kBandTop, kFrameWidth, kBandRows, AllPlanes, ZPixmap));
+        XGetImage(x, window, 0, kBandTop, kFramePixelsWide, kBandRows, AllPlanes, ZPixmap));
     if (!image) return false;
     bool same = true;
     for (int y = 0; y < kBandRows && same; ++y) {
         const std::uint8_t* want =
-            frame.rgb.data() + (static_cast<std::size_t>(kBandTop + y) * kFrameWidth) * 3;
-        for (int px = 0; px < kFrameWidth && same; ++px, want += 3) {
+            frame.rgb.data() + (static_cast<std::size_t>(kBandTop + y) * kFramePixelsWide) * 3;
+        for (int px = 0; px < kFramePixelsWide && same; ++px, want += 3) {
             const unsigned long pixel = XGetPixel(image.get(), px, y);
             same = ((pixel >> 16) & 0xFF) == want[0] && ((pixel >> 8) & 0xFF) == want[1] &&
                    (pixel & 0xFF) == want[2];

@@ -17,6 +17,7 @@
 #include <X11/Xutil.h>
 #include <xdg-shell-client-protocol.h>
 
+#include "description/stream_layout.hpp"
 #include "description/window_description.hpp"
 #include "frames/large_page_block.hpp"
 #include "ui/idle_sleep.hpp"

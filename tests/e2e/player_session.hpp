@@ -9,7 +9,7 @@
 
 #include "child_process.hpp"
 #include "frame_set.hpp"
-#include "frames/picture.hpp"
+#include "frame_support/picture.hpp"
 #include "virtual_display.hpp"
 #include "window_capture.hpp"
 #include "x_connection.hpp"

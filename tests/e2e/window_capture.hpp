@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "frames/picture.hpp"
+#include "frame_support/picture.hpp"
 #include "x_connection.hpp"
 
 struct _XImage;

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "frames/picture.hpp"
+#include "frame_support/picture.hpp"
 
 // Writes `image` as an RGB PNG; false with a one-line message naming the file on failure.
 bool writePng(const std::string& path, const Picture& image, std::string& error);

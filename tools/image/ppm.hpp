@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "frames/picture.hpp"
+#include "frame_support/picture.hpp"
 
 // A black picture of `width` x `height` pixels.
 Picture makeBlackPicture(int width, int height);
