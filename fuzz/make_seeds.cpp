@@ -34,7 +34,7 @@ Bytes greyJpeg(int width, int height) {
     return *jpeg;
 }
 
-bool write(const std::filesystem::path& path, const Bytes& bytes) {
+bool writeSeed(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         {"tiny_frames", tinyStream},
     };
     for (const auto& seed : seeds) {
-        if (!write(dir / seed.name, seed.bytes)) {
+        if (!writeSeed(dir / seed.name, seed.bytes)) {
             std::fprintf(stderr, "make_seeds: cannot write %s\n", (dir / seed.name).c_str());
             return 1;
         }
