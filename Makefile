@@ -50,7 +50,8 @@ fuzz: build
 		CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DPLAYER_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	bash fuzz/run_fuzzer.sh $(FUZZ_DIR)/fuzz/window_description_fuzzer \
-		$(BUILD_DIR)/src/window_description/window_description.bin $(FUZZ_DIR) $(FUZZ_SECONDS)
+		$(BUILD_DIR)/src/window_description/window_description.bin $(BUILD_DIR)/fuzz/seeds \
+		$(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)

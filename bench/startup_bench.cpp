@@ -16,7 +16,6 @@
 //   startup_bench --launch-pairs <player> <bare_viewer> <frame0.jpg> <runs>
 //     only the launch pairs, on $DISPLAY, in the environment given; prints the two medians in ms.
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -44,11 +43,15 @@
 #include "child_process.hpp"
 #include "description/embedded_window_description.hpp"
 #include "description/window_description.hpp"
+#include "frame_support/jpeg_decoder.hpp"
+#include "frames/decompressor.hpp"
 #include "frames/frame_decoding.hpp"
-#include "frames/jpeg_decoder.hpp"
 #include "frames/large_page_block.hpp"
+#include "sequence/frame_sequence.hpp"
 #include "virtual_display.hpp"
+#include "window_capture.hpp"
 #include "x_connection.hpp"
+#include "x_desktop.hpp"
 
 namespace {
 
@@ -56,7 +59,6 @@ using namespace std::chrono_literals;
 
 constexpr int kBandTop = 200;  // rows through the drawing in every frame
 constexpr int kBandRows = 40;
-constexpr int kFrameWidth = 640;
 constexpr auto kPollGap = 1ms;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -67,52 +69,21 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The top-level window on screen that belongs to process `pid`, if there is one yet.
-std::optional<Window> windowOf(Display* x, pid_t pid) {
-    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    std::optional<Window> found;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) {
-        return found;
-    }
-    for (unsigned i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                               &items, &after, &data) == Success &&
-            data != nullptr && items == 1 &&
-            static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(x, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
-                found = children[i];
-            }
-        }
-        if (data != nullptr) XFree(data);
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-}
-
 // True when the band of rows in `window` shows exactly the same rows of `frame`.
 bool bandShows(Display* x, Window window, const Picture& frame) {
-    XImage* image = XGetImage(x, window, 0, kBandTop, kFrameWidth, kBandRows, AllPlanes, ZPixmap);
-    if (image == nullptr) return false;
+    const XImageOwner image(
+        XGetImage(x, window, 0, kBandTop, kFramePixelsWide, kBandRows, AllPlanes, ZPixmap));
+    if (!image) return false;
     bool same = true;
     for (int y = 0; y < kBandRows && same; ++y) {
         const std::uint8_t* want =
-            frame.rgb.data() + (static_cast<std::size_t>(kBandTop + y) * kFrameWidth) * 3;
-        for (int px = 0; px < kFrameWidth && same; ++px, want += 3) {
-            const unsigned long pixel = XGetPixel(image, px, y);
+            frame.rgb.data() + (static_cast<std::size_t>(kBandTop + y) * kFramePixelsWide) * 3;
+        for (int px = 0; px < kFramePixelsWide && same; ++px, want += 3) {
+            const unsigned long pixel = XGetPixel(image.get(), px, y);
             same = ((pixel >> 16) & 0xFF) == want[0] && ((pixel >> 8) & 0xFF) == want[1] &&
                    (pixel & 0xFF) == want[2];
         }
     }
-    XDestroyImage(image);
     return same;
 }
 
@@ -122,7 +93,10 @@ Clock::time_point waitForFrame(Display* x, ChildProcess& process, const Picture&
     const auto deadline = Clock::now() + 20s;
     while (Clock::now() < deadline) {
         const auto next = Clock::now() + kPollGap;
-        if (!window) window = windowOf(x, process.pid());
+        if (!window) {
+            const std::vector<XWindowId> shown = windowsOfProcess(x, process.pid());
+            if (!shown.empty()) window = shown.front();
+        }
         if (window && bandShows(x, *window, frame)) return Clock::now();
         if (process.waitForExit(0s)) throw std::runtime_error("the program ended before showing");
         std::this_thread::sleep_until(next);
@@ -300,14 +274,14 @@ void plainDecode(const FrameJpegs& jpegs, bool huge, unsigned threads) {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     const auto decodeInTurn = [&] {
-        tjhandle decoder = tjInitDecompress();
+        const Decompressor decoder = makeDecompressor();
         for (std::size_t i = next++; i < jpegs.size(); i = next++) {
-            failed = failed || tjDecompress2(decoder, jpegs[i].data(),
+            // A decompressor TurboJPEG could not make is null, and fails here.
+            failed = failed || tjDecompress2(decoder.get(), jpegs[i].data(),
                                              static_cast<unsigned long>(jpegs[i].size()), into[i],
                                              kFramePixelsWide, kFramePitch, kFramePixelsHigh,
                                              TJPF_BGRX, 0) != 0;
         }
-        tjDestroy(decoder);
     };
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(decodeInTurn);
@@ -331,7 +305,8 @@ void printFastestPaceAt200Percent(const std::string& player) {
     std::optional<Window> window;
     const auto deadline = Clock::now() + 20s;
     while (!window && Clock::now() < deadline) {
-        window = windowOf(x, process.pid());
+        const std::vector<XWindowId> shown = windowsOfProcess(x, process.pid());
+        if (!shown.empty()) window = shown.front();
         std::this_thread::sleep_for(10ms);
     }
     if (!window) throw std::runtime_error("no window at 192 pixels an inch");

@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Runs the window description fuzzer for a given time and reports what it did.
-# Usage: fuzz/run_fuzzer.sh FUZZER REAL_STREAM WORK_DIR SECONDS
+# Usage: fuzz/run_fuzzer.sh FUZZER REAL_STREAM SEEDS_DIR WORK_DIR SECONDS
 # The working corpus is WORK_DIR/corpus, which starts with the real stream; the seeds in
-# fuzz/corpus are read but never written. Exits non-zero when the fuzzer stops on a crash, a
+# SEEDS_DIR (made by the normal build's make_seeds) are read but never written. Exits non-zero when the fuzzer stops on a crash, a
 # sanitizer report, a timeout or a memory limit; its input is then in WORK_DIR/artifacts.
 set -euo pipefail
 
-if [ $# -ne 4 ]; then
-    echo "usage: $0 FUZZER REAL_STREAM WORK_DIR SECONDS" >&2
+if [ $# -ne 5 ]; then
+    echo "usage: $0 FUZZER REAL_STREAM SEEDS_DIR WORK_DIR SECONDS" >&2
     exit 2
 fi
 fuzzer=$1
 stream=$2
-work=$3
-seconds=$4
+seeds=$3
+work=$4
+seconds=$5
 here=$(cd "$(dirname "$0")" && pwd)
 
 mkdir -p "$work/corpus" "$work/artifacts"
@@ -24,8 +25,10 @@ touch "$started"
 
 echo "fuzzing for $seconds s; log in $log"
 status=0
-# -malloc_limit_mb: the largest single allocation the program makes is one decoded frame
-# (640 x 480 x 3 bytes); anything near 64 MB comes from a size taken on trust.
+# -malloc_limit_mb: the decoded frames lie in memory mapped at once, which the limit does not
+# see, and a header of any other size than a frame's is refused before decoding; what is
+# allocated is the decoder's working memory for one frame, a few MB at the most. Anything near
+# 64 MB comes from a size taken on trust.
 # -timeout: decoding the whole real stream takes well under a second.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$fuzzer" \
@@ -35,7 +38,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     -artifact_prefix="$work/artifacts/" \
     -timeout=10 \
     -malloc_limit_mb=64 \
-    "$work/corpus" "$here/corpus" >"$log" 2>&1 || status=$?
+    "$work/corpus" "$seeds" >"$log" 2>&1 || status=$?
 
 echo "last status line:"
 grep -E '^#[0-9]+.* cov: ' "$log" | tail -n 1 || echo "  (none)"

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(insideOf(jpeg, bytes), "frames lie inside the stream", error);
     }
 
-    // As the program decodes: frame 0 on this thread, the others on a worker, all awaited.
+    // As the program decodes: frame 0 on a thread of its own, which then, as the one worker,
+    // takes the others; all awaited here.
     FrameDecoding decoding(description->frames, PixelLayout::Bgrx, 1);
     try {
         decoding.waitForAll();

@@ -102,7 +102,7 @@ bool PropertyOrder::complete(ByteCursor& properties, const BlockHead& head) {
 
 bool readEndMark(ByteCursor& cursor, Block& block) {
     block.rest.moveTo(block.properties);
-    if (!block.rest.expectU8(255, "end mark")) return false;
+    if (!block.rest.expectU8(kEndMark, "end mark")) return false;
     cursor.moveTo(block.rest);
     return true;
 }

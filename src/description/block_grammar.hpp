@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "description/byte_cursor.hpp"
+#include "description/stream_layout.hpp"
 
 // What every block of the window description starts with, up to its first property.
 struct BlockHead {
@@ -24,12 +25,6 @@ struct Block {
     BlockHead head;
     ByteCursor rest;
     ByteCursor properties;
-};
-
-// One property code a kind of block may carry; a block lists its codes in the order of its rules.
-struct PropertyRule {
-    std::uint8_t code;
-    bool required;
 };
 
 // Reads L, control number, N, name, the 0 byte and the kind of the block at the cursor and
@@ -57,7 +52,7 @@ private:
     std::uint32_t seen_ = 0;  // bit i: rules_[i] was read
 };
 
-// Checks the end mark 255 at the block's end and moves `cursor` past it.
+// Checks the end mark at the block's end and moves `cursor` past it.
 bool readEndMark(ByteCursor& cursor, Block& block);
 
 // Reads properties until the end mark, in the order `rules` give; readValue(properties, code)

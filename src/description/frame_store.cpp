@@ -1,52 +1,36 @@
 #include "description/frame_store.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 
 #include "description/block_grammar.hpp"
+#include "description/stream_layout.hpp"
 
 namespace {
 
-constexpr std::uint8_t kHolderKind = 24;
-constexpr std::uint8_t kFirstHolderControl = 2;
-constexpr std::uint8_t kLinkNextBlock = 3;
-constexpr std::uint8_t kLinkListEnds = 2;
-
-constexpr std::array<PropertyRule, 6> kHolderRules{{
-    {2, true},  // picture record
-    {3, true},  // rectangle
-    {7, false},
-    {8, true},  // hidden
-    {12, false},
-    {24, false},
-}};
-
 // 1 to 28 for "Image1" to "Image28", 0 for any other name.
 int holderNumber(std::string_view name) {
-    constexpr std::string_view kPrefix = "Image";
-    if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 2 ||
-        name.substr(0, kPrefix.size()) != kPrefix || name[kPrefix.size()] == '0') {
-        return 0;
-    }
+    if (!name.starts_with(kHolderNamePrefix)) return 0;
+    const std::string_view digits = name.substr(kHolderNamePrefix.size());
+    // One or two digits, no leading zero, no sign.
+    if (digits.empty() || digits.size() > 2 || digits[0] < '1' || digits[0] > '9') return 0;
     int number = 0;
-    for (char c : name.substr(kPrefix.size())) {
-        if (c < '0' || c > '9') return 0;
-        number = number * 10 + (c - '0');
-    }
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return 0;
     return number <= kFrameCount ? number : 0;
 }
 
 // Reads the value of code 2: R, the tag "lt" 0 0, D and the D bytes of JPEG data.
 bool readPictureRecord(ByteCursor& cursor, std::span<const std::uint8_t>& jpeg) {
-    constexpr std::array<std::uint8_t, 4> kTag{0x6C, 0x74, 0x00, 0x00};
     const std::size_t recordAt = cursor.offset();
     std::uint32_t recordLength = 0;
     if (!cursor.u32(recordLength, "record length R")) return false;
     const std::size_t tagAt = cursor.offset();
     std::span<const std::uint8_t> tag;
-    if (!cursor.bytes(kTag.size(), tag, "tag")) return false;
-    if (!std::equal(tag.begin(), tag.end(), kTag.begin())) {
+    if (!cursor.bytes(kPictureTag.size(), tag, "tag")) return false;
+    if (!std::equal(tag.begin(), tag.end(), kPictureTag.begin())) {
         return cursor.fail("expected the tag 6C 74 00 00 (\"lt\" 0 0)", tagAt);
     }
     std::uint32_t dataLength = 0;
@@ -85,9 +69,9 @@ std::optional<FrameJpegs> readFrameStore(ByteCursor& cursor) {
         const bool read = readProperties(
             cursor, *block, kHolderRules, [&](ByteCursor& properties, std::uint8_t code) {
                 switch (code) {
-                    case 2:
+                    case kPictureCode:
                         return readPictureRecord(properties, jpeg);
-                    case 3:
+                    case kHolderRectangleCode:
                         return properties.skip(8, "rectangle");
                     default:
                         return properties.skip(1, "value of property " + std::to_string(code));

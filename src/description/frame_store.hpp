@@ -6,7 +6,7 @@
 #include <span>
 
 #include "description/byte_cursor.hpp"
-#include "engine/frame.hpp"
+#include "sequence/frame_sequence.hpp"
 
 // JPEG files of the frames, as views into the window description; index i is frame i, the
 // picture of holder Image(i + 1).

@@ -6,54 +6,15 @@
 
 #include "description/block_grammar.hpp"
 #include "description/byte_cursor.hpp"
+#include "description/stream_layout.hpp"
 
 namespace {
 
-constexpr std::array<std::uint8_t, 4> kSignature{0xFF, 0xCC, 0x31, 0x00};
-constexpr std::uint8_t kControlCount = kFrameCount + 1;  // the drawing area and the holders
-constexpr std::size_t kIdentifierBytes = 3 * 16;
-constexpr std::size_t kZeroBytes = 36;
-
-constexpr std::uint8_t kWindowControl = 0;
-constexpr std::uint8_t kWindowKind = 13;
-constexpr std::uint8_t kDrawingAreaControl = 1;
-constexpr std::uint8_t kDrawingAreaKind = 0;
-
-// Sizes are in units of 1/1440 inch, 15 to the pixel. The window is made and the pointer's X and
-// Y are worked out in whole pixels, dividing by the drawing area's size: anything under one pixel
-// would divide by zero. 16384 pixels lies far beyond any screen and keeps a bad value from asking
-// the window system for a huge window.
-constexpr std::int32_t kUnitsPerPixel = 15;
+// The window is made and the pointer's X and Y are worked out in whole pixels, dividing by the
+// drawing area's size: anything under one pixel would divide by zero. 16384 pixels lies far
+// beyond any screen and keeps a bad value from asking the window system for a huge window.
 constexpr std::int32_t kMinSize = kUnitsPerPixel;
 constexpr std::int32_t kMaxSize = 16384 * kUnitsPerPixel;
-
-constexpr std::uint8_t kLinkChildrenFollow = 1;
-constexpr std::uint8_t kLinkListEnds = 2;
-constexpr std::uint8_t kLinkDescriptionEnds = 4;
-
-constexpr std::array<PropertyRule, 13> kWindowRules{{
-    {1, true},  // caption
-    {25, false},
-    {67, false},
-    {34, false},
-    {35, false},
-    {36, false},
-    {38, false},
-    {39, false},
-    {40, false},
-    {50, false},
-    {53, true},  // client area
-    {62, false},
-    {70, false},
-}};
-
-constexpr std::array<PropertyRule, 5> kDrawingAreaRules{{
-    {5, true},  // rectangle
-    {18, false},
-    {26, true},  // coordinate scale
-    {67, false},
-    {50, false},
-}};
 
 // The window's and the drawing area's blocks carry fixed names.
 bool requireName(Block& block, std::string_view name) {
@@ -79,9 +40,10 @@ bool readSize(ByteCursor& cursor, std::int16_t& size, std::string_view what) {
     return cursor.i16(size, what) && checkSize(cursor, size, what, at);
 }
 
-// The pointer's X and Y are worked out from the scale for every motion: its edges must be
-// numbers and its extents positive numbers, or NaN, infinity or a division by zero would reach
-// the handlers.
+// The pointer's X and Y are worked out from the scale for every motion, its left or top edge plus
+// the pixels from the drawing area's corner times the extent over the area's size: edges and
+// extents must be finite, or NaN or infinity would reach the handlers, and the extents positive,
+// so that X grows to the right and Y downward as the handlers take them.
 bool readScaleEdge(ByteCursor& cursor, float& value, std::string_view what) {
     const std::size_t at = cursor.offset();
     if (!cursor.f32(value, what)) return false;
@@ -136,11 +98,11 @@ bool readHeader(ByteCursor& stream, std::uint32_t& bodyLength) {
 
 bool readWindowBlock(ByteCursor& cursor, WindowDescription& out) {
     auto block = readBlockHead(cursor, "window's block", kWindowControl, kWindowKind);
-    if (!block || !requireName(*block, "MainForm")) return false;
+    if (!block || !requireName(*block, kWindowName)) return false;
     std::string unused;
     return readProperties(cursor, *block, kWindowRules, [&](ByteCursor& in, std::uint8_t code) {
         switch (code) {
-            case 1:
+            case kCaptionCode:
                 return readText(in, out.caption, "caption");
             case 25:
                 return in.skip(2, "value of property 25");
@@ -148,7 +110,7 @@ bool readWindowBlock(ByteCursor& cursor, WindowDescription& out) {
                 return in.skip(4, "value of property 35");
             case 36:
                 return readText(in, unused, "text of property 36");
-            case 53: {
+            case kClientAreaCode: {
                 std::int32_t left = 0, top = 0;
                 return in.i32(left, "client area left") && in.i32(top, "client area top") &&
                        readSize(in, out.clientWidth, "client area width") &&
@@ -163,24 +125,23 @@ bool readWindowBlock(ByteCursor& cursor, WindowDescription& out) {
 bool readDrawingAreaBlock(ByteCursor& cursor, WindowDescription& out) {
     auto block =
         readBlockHead(cursor, "drawing area's block", kDrawingAreaControl, kDrawingAreaKind);
-    if (!block || !requireName(*block, "Picture1")) return false;
+    if (!block || !requireName(*block, kDrawingAreaName)) return false;
     auto& area = out.drawingArea;
     return readProperties(
         cursor, *block, kDrawingAreaRules, [&](ByteCursor& in, std::uint8_t code) {
             switch (code) {
-                case 5:
+                case kAreaRectangleCode:
                     return in.i16(area.left, "rectangle left") &&
                            in.i16(area.top, "rectangle top") &&
                            readSize(in, area.width, "rectangle width") &&
                            readSize(in, area.height, "rectangle height");
                 case 18:
                     return in.skip(2, "value of property 18");
-                case 26: {
-                    // 0 says that the four numbers that follow define the scale.
+                case kScaleCode: {
                     const std::size_t at = in.offset();
                     std::int16_t mode = -1;
                     if (!in.i16(mode, "scale mode")) return false;
-                    if (mode != 0) {
+                    if (mode != kScaleGiven) {
                         return in.fail("expected scale mode 0, found " + std::to_string(mode), at);
                     }
                     return readScaleEdge(in, out.scaleLeft, "scale left") &&

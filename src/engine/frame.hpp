@@ -2,8 +2,7 @@
 
 #include <cstddef>
 
-// The frames the program shows, on a ring: frame i is the picture of holder Image(i + 1).
-inline constexpr int kFrameCount = 28;
+#include "sequence/frame_sequence.hpp"
 
 // A frame picture as the form holds it: a handle made by whoever holds the pixels, naming the
 // frame it shows. The form only passes it on; the window system draws the frame it names.

@@ -16,12 +16,12 @@ public:
 };
 
 // The one window object: the animation state, the frame table and the
-// behaviour, split by folder (engine/, input/, ui/, frames/).
+// behaviour. The handlers sit in input/, the rest here.
 class MainForm : public AnimationState {
 public:
     MainForm(WindowSystem& window, FrameHolders& holders);
 
-    // engine/: first activation runs the loading and the endless loop; any
+    // First activation runs the loading and the endless loop; any
     // later call returns at once.
     void Form_Activate();
     std::int16_t stepcycle();  // one cycle-mode step; returns the frame index (the new l)
@@ -36,10 +36,10 @@ public:
     // does not fit a float.
     void Picture1_MouseMove(std::int16_t button, std::int16_t shift, float X, float Y);
 
-    // ui/: makes pic(i) the drawing area's picture, i taken on the ring of 28 frames.
+    // Makes pic(i) the drawing area's picture, i taken on the ring of 28 frames.
     void showpic(int i);
 
-    // frames/: fills pic from the holders, shows frame 0, one pump pass per further frame.
+    // Fills pic from the holders, shows frame 0, one pump pass per further frame.
     void loadpics();
 
     std::array<const Frame*, kFrameCount> pic{};  // frame table, filled by loadpics

@@ -8,6 +8,7 @@
 #include <turbojpeg.h>
 
 #include "frames/decompressor.hpp"
+#include "frames/frame_header.hpp"
 
 namespace {
 
@@ -23,21 +24,6 @@ int turboFormat(PixelLayout layout) {
             return TJPF_XBGR;
     }
     return TJPF_BGRX;
-}
-
-// For each frame, the lowest frame stored as the same bytes; itself when there is none.
-std::vector<std::size_t> firstAlike(const FrameJpegs& jpegs) {
-    std::vector<std::size_t> same(jpegs.size());
-    for (std::size_t i = 0; i < jpegs.size(); ++i) {
-        same[i] = i;
-        for (std::size_t j = 0; j < i; ++j) {
-            if (same[j] == j && std::ranges::equal(jpegs[i], jpegs[j])) {
-                same[i] = j;
-                break;
-            }
-        }
-    }
-    return same;
 }
 
 // Slot of each frame's pixels: frames that are decoded take the next free slot, in order; the
@@ -72,6 +58,20 @@ LargePageBlock frameMemory(std::size_t frames, std::size_t shown) {
 }
 
 }  // namespace
+
+std::vector<std::size_t> firstAlike(const FrameJpegs& jpegs) {
+    std::vector<std::size_t> same(jpegs.size());
+    for (std::size_t i = 0; i < jpegs.size(); ++i) {
+        same[i] = i;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (same[j] == j && std::ranges::equal(jpegs[i], jpegs[j])) {
+                same[i] = j;
+                break;
+            }
+        }
+    }
+    return same;
+}
 
 unsigned decodingWorkers() {
     const unsigned processors = std::thread::hardware_concurrency();
@@ -146,19 +146,8 @@ void FrameDecoding::decode(std::size_t i, void* decompressor) {
     std::string error;
     const std::span<const std::uint8_t> jpeg = jpegs_[i];
     const auto size = static_cast<unsigned long>(jpeg.size());
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (decompressor == nullptr) {
-        error = tjGetErrorStr2(nullptr);
-    } else if (jpeg.empty()) {
-        error = "JPEG data are empty";
-    } else if (tjDecompressHeader3(decompressor, jpeg.data(), size, &width, &height, &subsampling,
-                                   &colorspace) != 0) {
-        error = tjGetErrorStr2(decompressor);
-    } else if (width != kFramePixelsWide || height != kFramePixelsHigh) {
-        // Checked before decoding: the buffer holds exactly one frame.
-        error = "expected 640 x 480 pixels, found " + std::to_string(width) + " x " +
-                std::to_string(height);
-    } else {
+    // The header first: the buffer holds exactly one frame.
+    if (checkFrameHeader(decompressor, jpeg, error)) {
         std::uint8_t* const into = block_.data() + slots_[i] * kFrameBytes;
         // Where the system has no large page at hand, the frame's first touch would trap once
         // for every 4 KiB of it.

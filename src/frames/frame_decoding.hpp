@@ -14,7 +14,7 @@
 #include "description/frame_store.hpp"
 #include "frames/decompressor.hpp"
 #include "frames/large_page_block.hpp"
-#include "frames/picture.hpp"
+#include "sequence/frame_sequence.hpp"
 
 // How the four bytes of a 32-bit pixel lie in memory, first byte first; X is unused.
 enum class PixelLayout { Bgrx, Rgbx, Xrgb, Xbgr };
@@ -86,6 +86,10 @@ private:
     std::vector<std::thread> workers_;  // the others
     Decompressor own_;                  // the asking thread's, when no thread could be started
 };
+
+// For each frame, the lowest frame stored as the same bytes; itself when there is none. Such
+// frames are decoded once and show the same picture.
+std::vector<std::size_t> firstAlike(const FrameJpegs& jpegs);
 
 // Worker threads for a machine: one for each of its processors. The thread that starts the
 // decoding mostly waits on the display meanwhile, so it takes none of them.

@@ -1,7 +1,8 @@
 #pragma once
 
-// The drawing area's coordinate scale: its inner area spans `width` units across
-// and `height` units down, whatever its size in pixels.
+// The drawing area's coordinate scale: its inner area spans `width` units across and `height`
+// units down, whatever its size in pixels, starting from `scaleLeft` at its left edge and
+// `scaleTop` at its top edge.
 struct CoordinateScale {
     int left = 0;  // inner area's top-left pixel in the client area
     int top = 0;
@@ -9,10 +10,16 @@ struct CoordinateScale {
     int pixelHeight = 1;
     double width = 0;  // extents in scale units
     double height = 0;
+    double scaleLeft = 0;  // the values at the inner area's left and top edges
+    double scaleTop = 0;
 
     // X for the client pixel column x, as the handlers receive it; outside the area
-    // the same formula gives negative values or values past the extent.
-    float toX(int x) const { return static_cast<float>((x - left) * width / pixelWidth); }
+    // the same formula gives values before the left edge or past the extent.
+    float toX(int x) const {
+        return static_cast<float>(scaleLeft + (x - left) * width / pixelWidth);
+    }
     // Y for the client pixel row y.
-    float toY(int y) const { return static_cast<float>((y - top) * height / pixelHeight); }
+    float toY(int y) const {
+        return static_cast<float>(scaleTop + (y - top) * height / pixelHeight);
+    }
 };

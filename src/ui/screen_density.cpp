@@ -8,7 +8,7 @@
 #include <X11/Xresource.h>
 
 #include "description/window_description.hpp"
-#include "frames/picture.hpp"
+#include "sequence/frame_sequence.hpp"
 
 namespace {
 
@@ -17,8 +17,8 @@ struct XrmDestroy {
 };
 
 // A frame holder is 640 x 480 pixels at 96 pixels an inch, so 9600 x 7200 units.
-constexpr int kHolderUnitsWide = kFramePixelsWide * kUnitsPerInch / kStandardDpi;
-constexpr int kHolderUnitsHigh = kFramePixelsHigh * kUnitsPerInch / kStandardDpi;
+constexpr int kHolderUnitsWide = kFramePixelsWide * kUnitsPerPixel;
+constexpr int kHolderUnitsHigh = kFramePixelsHigh * kUnitsPerPixel;
 
 constexpr double kMostDpi = 30.0 * kStandardDpi;
 
@@ -58,6 +58,8 @@ ScreenLayout layOut(const WindowDescription& description, int dpi) {
                                    unitsToPixels(description.drawingArea.width, dpi),
                                    unitsToPixels(description.drawingArea.height, dpi),
                                    description.scaleWidth,
-                                   description.scaleHeight};
+                                   description.scaleHeight,
+                                   description.scaleLeft,
+                                   description.scaleTop};
     return layout;
 }

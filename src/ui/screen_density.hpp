@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
+#include "description/stream_layout.hpp"
 #include "ui/coordinate_scale.hpp"
 
 struct WindowDescription;
 
 // The window description measures in 1/1440 inch; a desktop at 100 % draws 96 pixels an inch.
-inline constexpr int kUnitsPerInch = 1440;
 inline constexpr int kStandardDpi = 96;
+inline constexpr int kUnitsPerInch = kUnitsPerPixel * kStandardDpi;
+static_assert(kUnitsPerInch == 1440);
 
 // A length of `units` (1/1440 inch) in pixels at `dpi` pixels an inch: the nearest whole pixel,
 // halves up. The one rounding of the program's sizes: 9645 units are 643 pixels at 96, 964.5 so

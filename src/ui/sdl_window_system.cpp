@@ -17,6 +17,7 @@
 #include <X11/Xutil.h>
 #include <xdg-shell-client-protocol.h>
 
+#include "description/stream_layout.hpp"
 #include "description/window_description.hpp"
 #include "frames/large_page_block.hpp"
 #include "ui/idle_sleep.hpp"
@@ -211,7 +212,8 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     }
     // SDL settles how it backs window surfaces once, at the first one it makes, so the choice
     // comes before. A plain copy into the window's own memory where SDL has one for this
-    // screen: no GL context, with its threads and memory, for a picture that is never scaled.
+    // screen: no GL context, with its threads and memory, for pictures the processor draws,
+    // and scales where the desktop asks, itself.
     // Elsewhere (Wayland, screens of 30 bits) the surface is a texture of SDL's renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, plainCopyFits(window.get()) ? "0" : "1");
     SDL_ClearError();

@@ -5,9 +5,23 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
+
+// Polls `condition` every 10 ms until it holds; false once `timeout` has passed without it.
+template <typename Condition>
+bool eventually(Condition condition, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!condition()) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 // How a child starts. The child always dies with the test process, so a crashed test leaves no
 // X server or player behind.

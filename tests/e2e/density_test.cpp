@@ -118,19 +118,34 @@ Pace paceAtTheCorner(const Density& density) {
     session.findWindow(kDeadline);
     ScreenWatcher watcher(judgedAtDensity(shooterOf(session), frames),
                           session.process().startedAt());
-    if (!watcher.waitForFrame(0, kDeadline)) {
-        throw std::runtime_error("no frame 0 at " + std::to_string(density.dpi) + ": " +
+    // Frame 1 is the loop's first step: a move before it, while the frames load, is overwritten
+    // by the start pace the loop sets.
+    if (!watcher.waitForFrame(1, kDeadline)) {
+        throw std::runtime_error("no frame 1 at " + std::to_string(density.dpi) + ": " +
                                  watcher.history());
     }
-    session.xdotool({"mousemove", "--window", session.window(), "--sync",
+    session.xdotool({"mousemove", "--window", std::to_string(session.window()), "--sync",
                      std::to_string(density.screen.clientWidth - 1),
                      std::to_string(density.screen.clientHeight - 1)});
-    // The move is taken at the end of the second-long first pause.
-    if (!watcher.waitForFrame(2, kDeadline)) {
-        throw std::runtime_error("the frames stopped at " + std::to_string(density.dpi) + ": " +
-                                 watcher.history());
-    }
+    // The move is taken at the end of the current second-long pause; from then on two looks
+    // close together see a step between them, and so do the next two, which at the start pace
+    // of a step a second they cannot.
     const FrameSet& set = FrameSet::embedded();
+    int quickSteps = 0;
+    bool closeLooks = false;
+    for (Look before = watcher.look(); quickSteps < 2;) {
+        const Look next = watcher.look();
+        const bool close = next.at - before.from <= kCountableGap;
+        closeLooks = closeLooks || close;
+        const bool quick = close && before.frame && next.frame && *before.frame != *next.frame;
+        quickSteps = quick ? quickSteps + 1 : 0;
+        if (next.at - session.process().startedAt() > kDeadline + kDeadline) {
+            if (!closeLooks) return Pace{};  // too slow to tell: nothing counted
+            throw std::runtime_error("the pace stayed slow at " + std::to_string(density.dpi) +
+                                     ": " + watcher.history());
+        }
+        before = next;
+    }
     Pace pace;
     Look last = watcher.look();
     const auto giveUp = Clock::now() + 40s;

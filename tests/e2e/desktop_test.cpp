@@ -33,17 +33,17 @@ constexpr auto kStart = 60s;
 // At the starting pace a step takes a second: a frame that stays this long has stopped.
 constexpr auto kStoppedFor = 2500ms;
 
-// Polls until `condition` holds; false at `timeout`.
-template <typename Condition>
-bool eventually(Condition condition, Clock::duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
+// How long a frame must stay on screen to count as stopped, measured on this machine now:
+// twice the step off the second frame seen, which no start-up delay lengthens, and half a
+// second. nullopt when three changes do not come within kStart each: the first of them may
+// wait for the frames to load.
+std::optional<Clock::duration> stoppedForHere(ScreenWatcher& watcher) {
+    for (int change = 0; change < 3; ++change) {
+        if (!watcher.waitForChange(kStart)) return std::nullopt;
     }
-    return true;
+    const auto step = longestStep(watcher, watcher.changes()[1].frame);
+    if (!step) return std::nullopt;
+    return 2 * *step + 500ms;
 }
 
 // The first frame that stays on screen for `stoppedFor`; nullopt if none does within `timeout`.
@@ -62,7 +62,7 @@ TEST(UnderOpenbox, WindowHasItsCaptionAndSizePlaysAnswersKeysAndItsCloseButtonEn
     VirtualDisplay display;
     Openbox openbox(display.name(), {});
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(kStart));
+    const XWindowId window = session.findWindow(kStart);
     ScreenWatcher watcher(session);
     SyntheticInput input(display.name());
 
@@ -140,7 +140,7 @@ TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
     }
     if (failure) std::rethrow_exception(failure);
     PlayerSession& session = *launched;
-    const XWindowId window = parseWindowId(session.findWindow(kStart));
+    const XWindowId window = session.findWindow(kStart);
     ScreenWatcher watcher(session);
     XConnection x(display.name());
 
@@ -180,17 +180,13 @@ TEST_P(HiddenAndShownAgain, ShowsTheFrameItStoppedOnUnchanged) {
     VirtualDisplay display;
     Openbox openbox(display.name(), {});
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(kStart));
+    const XWindowId window = session.findWindow(kStart);
     ScreenWatcher watcher(session);
     SyntheticInput input(display.name());
 
-    // The step off the second frame seen, which no start-up delay lengthens.
-    for (int change = 0; change < 3; ++change) {
-        ASSERT_TRUE(watcher.waitForChange(kStart)) << watcher.history();
-    }
-    const auto step = longestStep(watcher, watcher.changes()[1].frame);
-    ASSERT_TRUE(step.has_value()) << "no step seen: " << watcher.history();
-    const auto stoppedFor = 2 * *step + 500ms;
+    const auto measured = stoppedForHere(watcher);
+    ASSERT_TRUE(measured.has_value()) << "no step seen: " << watcher.history();
+    const Clock::duration stoppedFor = *measured;
     ASSERT_TRUE(eventually([&] { return hasFocus(input.display(), window); }, kGiveUp))
         << "the player's window never got the keyboard focus";
     input.typeCharacter('*');
@@ -212,10 +208,10 @@ TEST_P(HiddenAndShownAgain, ShowsTheFrameItStoppedOnUnchanged) {
             << "the cover did not hide the frame; seen: " << watcher.history();
         cover.unmap();
     } else {
-        session.xdotool({"windowminimize", "--sync", session.window()});
+        session.xdotool({"windowminimize", "--sync", std::to_string(session.window())});
         ASSERT_TRUE(eventually([&] { return !isViewable(input.display(), window); }, kGiveUp))
             << "minimised but still on screen";
-        session.xdotool({"windowactivate", "--sync", session.window()});
+        session.xdotool({"windowactivate", "--sync", std::to_string(session.window())});
         ASSERT_TRUE(eventually([&] { return isViewable(input.display(), window); }, kGiveUp))
             << "the window did not come back";
     }
@@ -230,9 +226,7 @@ TEST_P(HiddenAndShownAgain, ShowsTheFrameItStoppedOnUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(EitherWay, HiddenAndShownAgain,
                          ::testing::Values(Hiding::Covered, Hiding::Minimised),
-                         [](const ::testing::TestParamInfo<Hiding>& info) {
-                             return std::string(nameOf(info.param));
-                         });
+                         ::testing::PrintToStringParamName());
 
 // Another window has the focus; the first click on the player reaches it all the same and
 // toggles scrubbing, although openbox focuses the window with that very press. Near the left
@@ -242,18 +236,14 @@ TEST(UnderOpenbox, TheFirstClickOnTheWindowWithoutTheFocusTogglesScrubbing) {
     VirtualDisplay display;
     Openbox openbox(display.name(), {.focusOnClick = true});
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(kStart));
+    const XWindowId window = session.findWindow(kStart);
     ScreenWatcher watcher(session);
     SyntheticInput input(display.name());
     const FrameSet& frames = FrameSet::embedded();
 
-    // The step off the second frame seen, which no start-up delay lengthens.
-    for (int change = 0; change < 3; ++change) {
-        ASSERT_TRUE(watcher.waitForChange(kStart)) << watcher.history();
-    }
-    const auto step = longestStep(watcher, watcher.changes()[1].frame);
-    ASSERT_TRUE(step.has_value()) << "no step seen: " << watcher.history();
-    const auto stoppedFor = 2 * *step + 500ms;
+    const auto measured = stoppedForHere(watcher);
+    ASSERT_TRUE(measured.has_value()) << "no step seen: " << watcher.history();
+    const Clock::duration stoppedFor = *measured;
 
     // openbox places the new window clear of the player's and gives it the focus.
     TestWindow other(display.name(), {0, 0, 200, 150}, false);
@@ -320,7 +310,7 @@ class LosingTheDisplay : public ::testing::TestWithParam<Pace> {};
 TEST_P(LosingTheDisplay, EndsThePlayerWithOneLineOnStderrAndAFailureStatus) {
     VirtualDisplay display;
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(kStart));
+    const XWindowId window = session.findWindow(kStart);
     {
         ScreenWatcher watcher(session);
         // Frame 0 stays while the frames are decoded; any later frame shows the loop running.
@@ -370,8 +360,6 @@ TEST_P(LosingTheDisplay, EndsThePlayerWithOneLineOnStderrAndAFailureStatus) {
 
 INSTANTIATE_TEST_SUITE_P(AtEitherPace, LosingTheDisplay,
                          ::testing::Values(Pace::Start, Pace::Fastest),
-                         [](const ::testing::TestParamInfo<Pace>& info) {
-                             return std::string(nameOf(info.param));
-                         });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

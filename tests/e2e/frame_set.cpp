@@ -9,12 +9,11 @@
 
 #include "description/embedded_window_description.hpp"
 #include "description/window_description.hpp"
-#include "frames/jpeg_decoder.hpp"
+#include "frame_support/jpeg_decoder.hpp"
+#include "frames/frame_decoding.hpp"
+#include "sequence/frame_sequence.hpp"
 
 namespace {
-
-constexpr int kFrameWidth = 640;
-constexpr int kFrameHeight = 480;
 
 bool near(const std::uint8_t* a, const std::uint8_t* b, std::size_t bytes, int tolerance) {
     if (tolerance == 0) return std::memcmp(a, b, bytes) == 0;
@@ -44,12 +43,7 @@ FrameSet::FrameSet() {
     // decodeFrames gives exactly 28 frames of 640 x 480 RGB, or fails above.
     frames_.assign(std::make_move_iterator(frames->begin()),
                    std::make_move_iterator(frames->end()));
-    for (std::size_t i = 0; i < frames_.size(); ++i) {
-        const Picture& p = frames_[i];
-        std::size_t same = 0;
-        while (frames_[same].rgb != p.rgb) {
-            ++same;
-        }
+    for (const std::size_t same : firstAlike(description->frames)) {
         shownAs_.push_back(static_cast<int>(same));
     }
 }
@@ -78,14 +72,14 @@ std::optional<int> FrameSet::identify(const Picture& shot, int tolerance) const 
     if (shot.width != kClientWidth || shot.height != kClientHeight) {
         return std::nullopt;
     }
-    const std::size_t rowBytes = kFrameWidth * 3;
+    const std::size_t rowBytes = kFramePixelsWide * 3;
     for (std::size_t i = 0; i < frames_.size(); ++i) {
         if (shownAs_[i] != static_cast<int>(i)) {
             continue;  // its twin, lower down, did not match either
         }
         const std::uint8_t* expected = frames_[i].rgb.data();
         bool same = true;
-        for (int y = 0; y < kFrameHeight && same; ++y) {
+        for (int y = 0; y < kFramePixelsHigh && same; ++y) {
             same = near(shot.pixel(0, y), expected + y * rowBytes, rowBytes, tolerance);
         }
         if (same) {
@@ -101,7 +95,7 @@ int backgroundFaults(const Picture& shot, int tolerance) {
     }
     int faults = 0;
     for (int y = 0; y < kClientHeight; ++y) {
-        for (int x = y < kFrameHeight ? kFrameWidth : 0; x < kClientWidth; ++x) {
+        for (int x = y < kFramePixelsHigh ? kFramePixelsWide : 0; x < kClientWidth; ++x) {
             static constexpr std::uint8_t kGrey[3] = {kBackgroundGrey, kBackgroundGrey,
                                                       kBackgroundGrey};
             faults += near(shot.pixel(x, y), kGrey, 3, tolerance) ? 0 : 1;

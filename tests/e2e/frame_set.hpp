@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/frame.hpp"
-#include "frames/picture.hpp"
+#include "frame_support/picture.hpp"
 
 // The player's client area in pixels, and the grey the drawing area shows around a frame.
 inline constexpr int kClientWidth = 643;

@@ -143,13 +143,13 @@ protected:
         ASSERT_TRUE(numLockOn(input_->display())) << "NumLock did not lock";
 
         session_ = std::make_unique<PlayerSession>(display_);
-        window_ = parseWindowId(session_->findWindow(kStart));
+        window_ = session_->findWindow(kStart);
         watcher_ = std::make_unique<ScreenWatcher>(*session_);
         const auto step = firstStepSeen(*watcher_, kStart);
         ASSERT_TRUE(step.has_value())
             << "no frame after frame 0 was seen to come and go: " << watcher_->history();
         stoppedFor_ = 2 * *step + 500ms;
-        ASSERT_TRUE(eventually([&] { return hasFocus(input_->display(), window_); }))
+        ASSERT_TRUE(eventually([&] { return hasFocus(input_->display(), window_); }, kGiveUp))
             << "the player's window never got the keyboard focus";
         ASSERT_NO_FATAL_FAILURE(stop());
     }
@@ -220,18 +220,6 @@ protected:
             frames.push_back(*f);
         }
         return frames;
-    }
-
-    template <typename Condition>
-    static bool eventually(Condition condition) {
-        const auto deadline = Clock::now() + kGiveUp;
-        while (!condition()) {
-            if (Clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
     }
 
     void TearDown() override {
@@ -305,7 +293,7 @@ TEST(WindowIcon, NetWmIconCarriesTheSixtyFourPixelPictureTheBuildMade) {
 
     VirtualDisplay display;
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(kStart));
+    const XWindowId window = session.findWindow(kStart);
     XConnection x(display.name());
     Display* d = x.get();
     Atom type = 0;

@@ -57,7 +57,7 @@ protected:
             display_ = std::make_unique<VirtualDisplay>();
         }
         session_ = std::make_unique<PlayerSession>(*display_);
-        window_ = session_->findWindow(kStart);
+        window_ = std::to_string(session_->findWindow(kStart));
         watcher_ = std::make_unique<ScreenWatcher>(*session_);
     }
 
@@ -177,7 +177,7 @@ protected:
 
     static std::unique_ptr<VirtualDisplay> display_;
     std::unique_ptr<PlayerSession> session_;
-    std::string window_;
+    std::string window_;  // as the X tools take it
     std::unique_ptr<ScreenWatcher> watcher_;
 };
 

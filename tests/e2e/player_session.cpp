@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -13,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include "x_connection.hpp"
+#include "x_desktop.hpp"
 
 namespace {
 
@@ -43,29 +43,19 @@ PlayerSession::PlayerSession(const VirtualDisplay& display, std::vector<std::str
 
 PlayerSession::~PlayerSession() { player_.reset(); }  // before its stderr file goes
 
-const std::string& PlayerSession::findWindow(Clock::duration timeout) {
-    // Polled here rather than with --sync, which looks only twice a second. Only mapped
-    // windows count, and the player's pid tells its window from any other.
-    const std::vector<std::string> argv{"xdotool", "search", "--onlyvisible", "--pid",
-                                        std::to_string(player_->pid())};
+XWindowId PlayerSession::findWindow(Clock::duration timeout) {
+    const XConnection connection(display_.name());
     const auto deadline = Clock::now() + timeout;
-    std::vector<std::string> ids;
-    ToolResult r;
-    while (ids.empty() && Clock::now() < deadline) {
-        r = runTool(argv, display_.name(), kToolTimeout);
-        std::istringstream lines(r.out);
-        for (std::string id; lines >> id;) {
-            ids.push_back(id);
-        }
-        if (ids.empty()) {
-            std::this_thread::sleep_for(kPollGap);
-        }
+    std::vector<XWindowId> windows = windowsOfProcess(connection.get(), player_->pid());
+    while (windows.empty() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(kPollGap);
+        windows = windowsOfProcess(connection.get(), player_->pid());
     }
-    if (ids.size() != 1) {
-        throw std::runtime_error(toolFailure(argv, r) + "; windows found: " +
-                                 std::to_string(ids.size()) + "; player: " + playerStderr());
+    if (windows.size() != 1) {
+        throw std::runtime_error("windows of the player on screen: " +
+                                 std::to_string(windows.size()) + "; player: " + playerStderr());
     }
-    window_ = ids.front();
+    window_ = windows.front();
     return window_;
 }
 
@@ -79,7 +69,7 @@ void PlayerSession::xdotool(const std::vector<std::string>& args) {
 }
 
 std::string PlayerSession::textProperty(const std::string& name) {
-    const std::vector<std::string> argv{"xprop", "-id", window_, name};
+    const std::vector<std::string> argv{"xprop", "-id", std::to_string(window_), name};
     const ToolResult r = runTool(argv, display_.name(), kToolTimeout);
     if (!r.ok()) {
         throw std::runtime_error(toolFailure(argv, r));
@@ -101,7 +91,7 @@ std::string PlayerSession::textProperty(const std::string& name) {
 }
 
 std::pair<int, int> PlayerSession::clientSize() {
-    const std::vector<std::string> argv{"xwininfo", "-id", window_};
+    const std::vector<std::string> argv{"xwininfo", "-id", std::to_string(window_)};
     const ToolResult r = runTool(argv, display_.name(), kToolTimeout);
     std::smatch width;
     std::smatch height;
@@ -118,13 +108,13 @@ std::optional<Picture> PlayerSession::screenshot(std::string& error) {
     if (!capture_) {
         capture_.emplace(display_.name());
     }
-    return capture_->capture(std::stoul(window_, nullptr, 0), error);
+    return capture_->capture(window_, error);
 }
 
 void PlayerSession::sendCloseRequest() {
     const XConnection connection(display_.name());
     Display* x = connection.get();
-    const Window target = std::stoul(window_, nullptr, 0);
+    const Window target = window_;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = target;

@@ -9,9 +9,10 @@
 
 #include "child_process.hpp"
 #include "frame_set.hpp"
-#include "frames/picture.hpp"
+#include "frame_support/picture.hpp"
 #include "virtual_display.hpp"
 #include "window_capture.hpp"
+#include "x_connection.hpp"
 
 // The caption the player's window must carry, 83 characters with their runs of spaces.
 inline const std::string kCaption =
@@ -31,9 +32,10 @@ public:
     ChildProcess& process() { return *player_; }
     std::string playerStderr() const { return readFile(stderr_.path()); }
 
-    // Waits until the player's window is on screen and returns its id; throws after `timeout`.
-    const std::string& findWindow(Clock::duration timeout);
-    const std::string& window() const { return window_; }
+    // Waits until the player's window is on screen (windowsOfProcess) and returns its id;
+    // throws after `timeout`, or when the player shows more than one window.
+    XWindowId findWindow(Clock::duration timeout);
+    XWindowId window() const { return window_; }
 
     // Runs xdotool with `args` on this display; throws when it fails or hangs.
     void xdotool(const std::vector<std::string>& args);
@@ -60,7 +62,7 @@ private:
     std::optional<WindowCapture> capture_;
     TempPath stderr_;
     std::unique_ptr<ChildProcess> player_;
-    std::string window_;
+    XWindowId window_ = 0;
 };
 
 // What one screenshot showed. The screen was read at some moment between `from` and `at`.

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "frames/picture.hpp"
+#include "frame_support/picture.hpp"
 #include "player_session.hpp"
 
 // Where a desktop of another density puts the player's parts, in pixels on screen.

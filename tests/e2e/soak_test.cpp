@@ -238,7 +238,7 @@ TEST(PlayerSoak, TakesTenThousandRandomEventsStaysAliveChangesFramesKeepsItsMemo
 
     VirtualDisplay display;
     PlayerSession session(display);
-    const XWindowId window = parseWindowId(session.findWindow(kStart));
+    const XWindowId window = session.findWindow(kStart);
     ScreenWatcher watcher(session);
     // Frame 0 stays while the frames are decoded; any other frame, whichever a look catches,
     // shows the animation running.

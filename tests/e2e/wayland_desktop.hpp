@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "child_process.hpp"
-#include "frames/picture.hpp"
+#include "frame_support/picture.hpp"
 
 // A window as the compositor's tree shows it: its title, app id, whether it floats, and where
 // its client area lies on the output, in output pixels.

@@ -10,19 +10,6 @@
 
 namespace {
 
-// Xlib reports a failed request through a process-wide handler; the default one ends the
-// process. The capture notes the error code instead and gives a message.
-int lastErrorCode = 0;
-
-int noteError(Display*, XErrorEvent* event) {
-    lastErrorCode = event->error_code;
-    return 0;
-}
-
-struct ImageDeleter {
-    void operator()(XImage* image) const { XDestroyImage(image); }
-};
-
 // The 8-bit value of the channel that `mask` selects in `pixel`.
 std::uint8_t channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
@@ -35,12 +22,13 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-WindowCapture::WindowCapture(const std::string& display) : connection_(display) {
-    XSetErrorHandler(noteError);
-}
+void XImageDestroy::operator()(XImage* image) const { XDestroyImage(image); }
+
+// The capture gives a message with the error code where a request fails.
+WindowCapture::WindowCapture(const std::string& display) : connection_(display) { noteXErrors(); }
 
 std::optional<Picture> WindowCapture::capture(unsigned long window, std::string& error) {
-    lastErrorCode = 0;
+    takeXError();
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(connection_.get(), window, &attributes) == 0) {
         error = "window " + std::to_string(window) + " is gone";
@@ -54,13 +42,13 @@ std::optional<Picture> WindowCapture::capture(unsigned long window, std::string&
         error = "window " + std::to_string(window) + " has no TrueColor visual";
         return std::nullopt;
     }
-    const std::unique_ptr<XImage, ImageDeleter> image(
+    const XImageOwner image(
         XGetImage(connection_.get(), window, 0, 0, static_cast<unsigned>(attributes.width),
                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
     if (!image) {
         // Unmapped, or partly off the screen, between the two requests.
         error = "GetImage of window " + std::to_string(window) + " failed, X error code " +
-                std::to_string(lastErrorCode);
+                std::to_string(takeXError());
         return std::nullopt;
     }
     return toRgb(*image);

@@ -1,13 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "frames/picture.hpp"
+#include "frame_support/picture.hpp"
 #include "x_connection.hpp"
 
 struct _XImage;
+
+// An image Xlib made, destroyed with its owner.
+struct XImageDestroy {
+    void operator()(_XImage* image) const;
+};
+using XImageOwner = std::unique_ptr<_XImage, XImageDestroy>;
 
 // Reads what windows on one display show, over one X connection kept open for the whole
 // session: a screenshot is one GetImage request, with no process started for it.

@@ -23,6 +23,29 @@ struct Layout {
     bool bulk = false;  // read straight from the rows rather than pixel by pixel
 };
 
+// An image of `layout` over `data`, `width` x `height` pixels in rows `rowBytes` apart.
+XImage imageOver(const Layout& layout, int width, int height, int rowBytes, char* data) {
+    XImage image{};
+    image.width = width;
+    image.height = height;
+    image.format = ZPixmap;
+    image.data = data;
+    image.byte_order = layout.byteOrder;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = MSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = layout.depth;
+    image.bytes_per_line = rowBytes;
+    image.bits_per_pixel = layout.bitsPerPixel;
+    image.red_mask = layout.red;
+    image.green_mask = layout.green;
+    image.blue_mask = layout.blue;
+    if (XInitImage(&image) == 0) {
+        throw std::runtime_error("XInitImage refused the layout");
+    }
+    return image;
+}
+
 // A 3 x 2 image in `layout` whose pixels are given as values, padded to 32-bit rows.
 struct HandMadeImage {
     std::vector<char> data;
@@ -33,23 +56,7 @@ struct HandMadeImage {
         constexpr int kHeight = 2;
         const int rowBytes = (kWidth * layout.bitsPerPixel + 31) / 32 * 4;
         data.assign(static_cast<std::size_t>(rowBytes * kHeight), '\x5A');  // padding shows
-        image.width = kWidth;
-        image.height = kHeight;
-        image.format = ZPixmap;
-        image.data = data.data();
-        image.byte_order = layout.byteOrder;
-        image.bitmap_unit = 32;
-        image.bitmap_bit_order = MSBFirst;
-        image.bitmap_pad = 32;
-        image.depth = layout.depth;
-        image.bytes_per_line = rowBytes;
-        image.bits_per_pixel = layout.bitsPerPixel;
-        image.red_mask = layout.red;
-        image.green_mask = layout.green;
-        image.blue_mask = layout.blue;
-        if (XInitImage(&image) == 0) {
-            throw std::runtime_error("XInitImage refused the layout");
-        }
+        image = imageOver(layout, kWidth, kHeight, rowBytes, data.data());
         for (int i = 0; i < kWidth * kHeight; ++i) {
             XPutPixel(&image, i % kWidth, i / kWidth, pixels[static_cast<std::size_t>(i)]);
         }
@@ -107,28 +114,11 @@ TEST(WindowCaptureTest, KeepsTheTopBitsOfWideChannelsAndSpreadsNarrowOnes) {
 // pixels are padding, which must not be read.
 struct RawImage {
     std::vector<unsigned char> data;
-    XImage image{};
+    XImage image;
 
     RawImage(const Layout& layout, int rowBytes, std::vector<unsigned char> bytes)
-        : data(std::move(bytes)) {
-        image.width = 2;
-        image.height = 2;
-        image.format = ZPixmap;
-        image.data = reinterpret_cast<char*>(data.data());
-        image.byte_order = layout.byteOrder;
-        image.bitmap_unit = 32;
-        image.bitmap_bit_order = MSBFirst;
-        image.bitmap_pad = 32;
-        image.depth = layout.depth;
-        image.bytes_per_line = rowBytes;
-        image.bits_per_pixel = layout.bitsPerPixel;
-        image.red_mask = layout.red;
-        image.green_mask = layout.green;
-        image.blue_mask = layout.blue;
-        if (XInitImage(&image) == 0) {
-            throw std::runtime_error("XInitImage refused the layout");
-        }
-    }
+        : data(std::move(bytes)),
+          image(imageOver(layout, 2, 2, rowBytes, reinterpret_cast<char*>(data.data()))) {}
 };
 
 struct RawCase {

@@ -22,3 +22,11 @@ public:
 private:
     XDisplay* display_;
 };
+
+// Xlib reports a failed request through one handler for the whole process, and its default one
+// ends the process: a window that goes between two requests would end the test. From the first
+// call on, failed requests are noted instead, for every connection of the process.
+void noteXErrors();
+
+// The error code of the last failed request noted since the last call (0: none).
+int takeXError();

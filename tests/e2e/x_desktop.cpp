@@ -30,22 +30,28 @@ KeySym keysymOf(char32_t cp) {
     return cp < 0x100 ? static_cast<KeySym>(cp) : static_cast<KeySym>(0x1000000 + cp);
 }
 
-std::optional<XWindowId> windowProperty(Display* display, Window window, Atom property) {
-    Atom type = 0;
+// The one 32-bit value of type `type` of a window's property, if it has one.
+std::optional<unsigned long> propertyValue(Display* display, Window window, Atom property,
+                                           Atom type) {
+    Atom actualType = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    std::optional<XWindowId> result;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format,
+    std::optional<unsigned long> result;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format,
                            &count, &after, &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1) {
+        actualType == type && format == 32 && count == 1) {
         result = *reinterpret_cast<unsigned long*>(data);
     }
     if (data != nullptr) {
         XFree(data);
     }
     return result;
+}
+
+std::optional<XWindowId> windowProperty(Display* display, Window window, Atom property) {
+    return propertyValue(display, window, property, XA_WINDOW);
 }
 
 bool viewable(Display* display, Window window) {
@@ -123,7 +129,27 @@ bool hasFocus(XDisplay* display, XWindowId window) {
     return false;
 }
 
-XWindowId parseWindowId(const std::string& id) { return std::stoul(id, nullptr, 0); }
+std::vector<XWindowId> windowsOfProcess(XDisplay* display, pid_t pid) {
+    noteXErrors();
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    std::vector<XWindowId> found;
+    std::vector<Window> toVisit = childrenOf(display, DefaultRootWindow(display));
+    while (!toVisit.empty()) {
+        const Window window = toVisit.back();
+        toVisit.pop_back();
+        if (!viewable(display, window)) {
+            continue;  // and nothing below it is on screen
+        }
+        if (propertyValue(display, window, pidAtom, XA_CARDINAL) ==
+            static_cast<unsigned long>(pid)) {
+            found.push_back(window);
+            continue;
+        }
+        const std::vector<Window> children = childrenOf(display, window);
+        toVisit.insert(toVisit.end(), children.begin(), children.end());
+    }
+    return found;
+}
 
 SyntheticInput::SyntheticInput(const std::string& display) : connection_(display) {
     Display* d = connection_.get();

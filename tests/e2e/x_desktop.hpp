@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -35,8 +37,11 @@ XWindowId focusedWindow(XDisplay* display);
 // True when `window` or one of its descendants holds the keyboard focus.
 bool hasFocus(XDisplay* display, XWindowId window);
 
-// Parses a window id as xdotool prints it (decimal or 0x hex).
-XWindowId parseWindowId(const std::string& id);
+// The windows on screen that process `pid` made, by the _NET_WM_PID its toolkit sets on them:
+// viewable ones anywhere in the tree, so that a window a window manager has put in a frame of
+// its own counts as well as one on the bare root window. Failed requests (a window that went
+// meanwhile) are noted (noteXErrors), not fatal. Empty when there is none yet.
+std::vector<XWindowId> windowsOfProcess(XDisplay* display, pid_t pid);
 
 // Synthetic keyboard and pointer input through the XTest extension, all over one connection, so
 // that thousands of events cost no process start each. Characters the keyboard map lacks are

@@ -21,8 +21,8 @@
 
 #include "description/embedded_window_description.hpp"
 #include "description/window_description.hpp"
+#include "frame_support/jpeg_decoder.hpp"
 #include "frames/frame_decoding.hpp"
-#include "frames/jpeg_decoder.hpp"
 
 namespace {
 

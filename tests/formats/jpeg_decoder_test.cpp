@@ -12,7 +12,7 @@
 
 #include "description/embedded_window_description.hpp"
 #include "description/window_description.hpp"
-#include "frames/jpeg_decoder.hpp"
+#include "frame_support/jpeg_decoder.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "description/embedded_window_description.hpp"
 #include "description/window_description.hpp"
 #include "engine/frame.hpp"
-#include "frames/jpeg_decoder.hpp"
+#include "frame_support/jpeg_decoder.hpp"
 #include "picture_measure.hpp"
 #include "scene.hpp"
 

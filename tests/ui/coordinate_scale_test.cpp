@@ -14,7 +14,9 @@ constexpr double kDown = 29.84375;
 TEST(CoordinateScale, PixelsToScaleUnits) {
     struct Case {
         int x, y;
-        float X, Y;  // x * 14.8828... / width and y * 29.84375 / height, nearest floats
+        // scale left + x * extent across / width and scale top + y * extent down / height,
+        // nearest floats
+        float X, Y;
     };
     const struct {
         CoordinateScale scale;
@@ -43,6 +45,24 @@ TEST(CoordinateScale, PixelsToScaleUnits) {
          {
              {3, 29, 0.0f, 0.0f},
              {645, 512, 14.8596554f, 18.7689209f},
+         }},
+        // A scale that starts at 100 across and -50 down, 15 units over 320 pixels and 30 over
+        // 240: the corner is (100, -50), the middle (107.5, -35), the far corner (115, -20), and
+        // 32 and 24 pixels before the corner lie 1.5 and 3 units before the edges.
+        {{0, 0, 320, 240, 15.0, 30.0, 100.0, -50.0},
+         {
+             {0, 0, 100.0f, -50.0f},
+             {160, 120, 107.5f, -35.0f},
+             {320, 240, 115.0f, -20.0f},
+             {-32, -24, 98.5f, -53.0f},
+         }},
+        // The edges of the stored scale's kind placed away from the corner: its own corner
+        // gives the edges, and the bottom-right pixel the edges plus the values above.
+        {{3, 29, 643, 768, kAcross, kDown, -7.25, 1.5},
+         {
+             {3, 29, -7.25f, 1.5f},
+             // -7.25 + 14.85965517... = 7.60965517..., 1.5 + 18.7689208984375 = 20.2689208984375.
+             {645, 512, 7.60965517f, 20.2689209f},
          }},
     };
     for (const auto& area : areas) {

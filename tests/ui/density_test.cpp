@@ -108,6 +108,12 @@ TEST(LayOut, TheStoredWindowAtEachDensity) {
     EXPECT_EQ(moved.frameTop, 58);
     EXPECT_EQ(moved.scale.left, 6);
     EXPECT_EQ(moved.scale.top, 58);
+    // And a scale that starts elsewhere than 0 starts there at every density.
+    window.scaleLeft = 2.5f;
+    window.scaleTop = -1.0f;
+    const ScreenLayout shifted = layOut(window, 144);
+    EXPECT_FLOAT_EQ(shifted.scale.toX(shifted.frameLeft), 2.5f);
+    EXPECT_FLOAT_EQ(shifted.scale.toY(shifted.frameTop), -1.0f);
 }
 
 // A 4 x 2 frame of distinct pixels, in the frames' own format, and a grey screen.

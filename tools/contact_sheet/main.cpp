@@ -7,28 +7,20 @@
 //
 // <frames_dir> holds frame00.ppm, frame01.ppm, ... as the frame renderer writes them.
 
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/frame.hpp"
+#include "png_file.hpp"
 #include "ppm.hpp"
 
 namespace {
-
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-File openFile(const std::string& path, const char* mode) {
-    return File(std::fopen(path.c_str(), mode), &std::fclose);
-}
 
 constexpr int kShrink = 4;
 constexpr int kColumns = 7;
@@ -104,65 +96,6 @@ void placeTile(Picture& sheet, const Picture& frame, int x0, int y0) {
             }
         }
     }
-}
-
-bool writePng(const std::string& path, const Picture& image, std::string& error) {
-    File f = openFile(path, "wb");
-    if (!f) {
-        error = path + ": cannot open for writing";
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        error = path + ": cannot set up libpng";
-        return false;
-    }
-    std::vector<png_const_bytep> rows(static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) {
-        rows[static_cast<std::size_t>(y)] =
-            &image.rgb[static_cast<std::size_t>(y) * image.width * 3];
-    }
-    // libpng reports failures by longjmp; nothing with a destructor is created past this point.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        error = path + ": libpng failed writing it";
-        return false;
-    }
-    png_init_io(png, f.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    png_write_rows(png, const_cast<png_bytepp>(rows.data()),
-                   static_cast<png_uint_32>(image.height));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(f.release()) != 0) {
-        error = path + ": cannot finish writing";
-        return false;
-    }
-    return true;
-}
-
-// Reads a PNG as 8-bit RGB.
-std::optional<Picture> readPng(const std::string& path, std::string& error) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        error = path + ": " + png.message;
-        return std::nullopt;
-    }
-    png.format = PNG_FORMAT_RGB;
-    Picture image = makeBlackPicture(static_cast<int>(png.width), static_cast<int>(png.height));
-    if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) == 0) {
-        error = path + ": " + png.message;
-        png_image_free(&png);
-        return std::nullopt;
-    }
-    return image;
 }
 
 // Reads the frames of `dir`, all of one size.

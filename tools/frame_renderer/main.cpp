@@ -10,19 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "engine/frame.hpp"
 #include "image.hpp"
 #include "scene.hpp"
 #include "schematic.hpp"
+#include "sequence/frame_sequence.hpp"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 constexpr int kBandRows = 8;
-// The last frame shows the face view without markers again: it is frame 17, byte for byte.
 constexpr int kLastFrame = kFrameCount - 1;
-constexpr int kRepeatOfLast = 17;
 
 struct Job {
     int frame;
@@ -51,11 +47,11 @@ int main(int argc, char** argv) {
         if (f == kLastFrame) {
             continue;
         }
-        frames[static_cast<std::size_t>(f)] = makeBlackPicture(kWidth, kHeight);
+        frames[static_cast<std::size_t>(f)] = makeBlackPicture(kFramePixelsWide, kFramePixelsHigh);
         if (isSceneFrame(f)) {
             shots[static_cast<std::size_t>(f)].emplace(f);
         }
-        for (int row = 0; row < kHeight; row += kBandRows) {
+        for (int row = 0; row < kFramePixelsHigh; row += kBandRows) {
             jobs.push_back({f, row});
         }
     }
@@ -67,7 +63,7 @@ int main(int argc, char** argv) {
         for (std::size_t j = next++; j < jobs.size(); j = next++) {
             const Job& job = jobs[j];
             const auto f = static_cast<std::size_t>(job.frame);
-            const int rowEnd = std::min(kHeight, job.rowBegin + kBandRows);
+            const int rowEnd = std::min(kFramePixelsHigh, job.rowBegin + kBandRows);
             if (shots[f]) {
                 shots[f]->drawRows(job.rowBegin, rowEnd, frames[f]);
             } else {
@@ -84,7 +80,7 @@ int main(int argc, char** argv) {
     for (std::thread& t : threads) {
         t.join();
     }
-    frames[kLastFrame] = frames[kRepeatOfLast];
+    frames[kLastFrame] = frames[kRepeatedFrame];
 
     for (int f = 0; f < kFrameCount; ++f) {
         std::string error;

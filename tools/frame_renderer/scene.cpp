@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "sequence/frame_sequence.hpp"
+
 namespace {
 
 enum Material : int { kSteel, kOlive, kTan, kCutRed, kSlotBlack, kMaterialCount };
@@ -273,7 +275,7 @@ bool LifterShot::inShadow(Vec3 point, Vec3 normal) const {
 }
 
 LifterShot::Sample LifterShot::trace(double px, double py) const {
-    constexpr double kHeight = 480.0;
+    constexpr double kHeight = kFramePixelsHigh;
     const double sx = 2.0 * (px - centreX_) / kHeight * halfHeight_;
     const double sy = 2.0 * (centreY_ - py) / kHeight * halfHeight_;
     const Ray ray{eye_, normalize(forward_ + right_ * sx + up_ * sy)};

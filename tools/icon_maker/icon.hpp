@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frames/picture.hpp"
+#include "frame_support/picture.hpp"
 
 // A square picture with straight (not premultiplied) alpha, four bytes a pixel, rows top to
 // bottom.

@@ -1,10 +1,12 @@
 #include "ppm.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <memory>
+
+#include <turbojpeg.h>
 
 namespace {
 
@@ -100,21 +102,21 @@ std::optional<Picture> readPpm(const std::string& path, std::string& error) {
 }
 
 bool writePpm(const std::string& path, const Picture& image, std::string& error) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                         &std::fclose);
-    if (!file) {
-        error = path + ": cannot open for writing";
+    // TurboJPEG picks the format by the name's ending: a BMP for .bmp, else this very PPM.
+    std::string ending = path.substr(path.size() < 4 ? 0 : path.size() - 4);
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ending == ".bmp") {
+        error = path + ": a PPM must not be named .bmp";
         return false;
     }
-    const std::string header =
-        "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
-    if (std::fwrite(header.data(), 1, header.size(), file.get()) != header.size() ||
-        std::fwrite(image.rgb.data(), 1, image.rgb.size(), file.get()) != image.rgb.size()) {
-        error = path + ": cannot write";
-        return false;
-    }
-    if (std::fclose(file.release()) != 0) {
-        error = path + ": cannot finish writing";
+    // The library's pixel pointer is not const; it only reads the pixels.
+    if (tjSaveImage(path.c_str(), const_cast<unsigned char*>(image.rgb.data()), image.width, 0,
+                    image.height, TJPF_RGB, 0) != 0) {
+        // Its messages may run over two lines ("Cannot open output file", then the reason).
+        std::string message = tjGetErrorStr2(nullptr);
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        error = path + ": " + message;
         return false;
     }
     return true;

@@ -3,9 +3,9 @@
 #include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
-#include <jerror.h>
 #include <jpeglib.h>
 
 namespace {
@@ -31,64 +31,17 @@ void onMessage(j_common_ptr cinfo, int level) {
     if (level < 0) onError(cinfo);
 }
 
-// Collects the compressed bytes into a vector owned by the caller.
-struct VectorDestination {
-    jpeg_destination_mgr pub;  // first, as with ErrorManager
-    std::vector<std::uint8_t>* out;
-    std::array<JOCTET, 16384> chunk;
-
-    bool append(std::size_t count) noexcept {
-        try {
-            out->insert(out->end(), chunk.begin(), chunk.begin() + static_cast<long>(count));
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
-};
-
-VectorDestination& destinationOf(j_compress_ptr cinfo) {
-    return *reinterpret_cast<VectorDestination*>(cinfo->dest);
-}
-
-void initDestination(j_compress_ptr cinfo) {
-    auto& dest = destinationOf(cinfo);
-    dest.pub.next_output_byte = dest.chunk.data();
-    dest.pub.free_in_buffer = dest.chunk.size();
-}
-
-boolean emptyOutputBuffer(j_compress_ptr cinfo) {
-    auto& dest = destinationOf(cinfo);
-    if (!dest.append(dest.chunk.size())) {
-        cinfo->err->msg_code = JERR_OUT_OF_MEMORY;
-        (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
-    }
-    initDestination(cinfo);
-    return TRUE;
-}
-
-void termDestination(j_compress_ptr cinfo) {
-    auto& dest = destinationOf(cinfo);
-    if (!dest.append(dest.chunk.size() - dest.pub.free_in_buffer)) {
-        cinfo->err->msg_code = JERR_OUT_OF_MEMORY;
-        (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
-    }
-}
-
 // Everything between setjmp and the last library call stays in this function, which keeps no
 // local state that is read after a jump back.
-bool compress(jpeg_compress_struct& cinfo, ErrorManager& errors, VectorDestination& dest,
-              const Picture& image) {
+bool compress(jpeg_compress_struct& cinfo, ErrorManager& errors, unsigned char*& out,
+              unsigned long& outSize, const Picture& image) {
     cinfo.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = onError;
     errors.pub.emit_message = onMessage;
     if (setjmp(errors.jump)) return false;
 
     jpeg_create_compress(&cinfo);
-    dest.pub.init_destination = initDestination;
-    dest.pub.empty_output_buffer = emptyOutputBuffer;
-    dest.pub.term_destination = termDestination;
-    cinfo.dest = &dest.pub;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
 
     cinfo.image_width = static_cast<JDIMENSION>(image.width);
     cinfo.image_height = static_cast<JDIMENSION>(image.height);
@@ -134,16 +87,19 @@ std::optional<std::vector<std::uint8_t>> encodeFrameJpeg(const Picture& image, s
         error = "picture size and pixel data disagree";
         return std::nullopt;
     }
-    std::vector<std::uint8_t> jpeg;
     auto errors = std::make_unique<ErrorManager>();
-    auto dest = std::make_unique<VectorDestination>();
-    dest->out = &jpeg;
+    // The library's buffer for the compressed bytes, which it grows as it goes and the caller
+    // frees, whatever happens; freed after the compressor, which may still point at it.
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const std::unique_ptr<unsigned char*, void (*)(unsigned char**)> freeOut(
+        &out, [](unsigned char** buffer) { std::free(*buffer); });
     jpeg_compress_struct cinfo{};
     const std::unique_ptr<jpeg_compress_struct, void (*)(j_compress_ptr)> destroyer(
         &cinfo, jpeg_destroy_compress);
-    if (!compress(cinfo, *errors, *dest, image)) {
+    if (!compress(cinfo, *errors, out, outSize, image)) {
         error = std::string("JPEG encoder: ") + errors->message.data();
         return std::nullopt;
     }
-    return jpeg;
+    return std::vector<std::uint8_t>(out, out + outSize);
 }

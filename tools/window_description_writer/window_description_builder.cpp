@@ -1,9 +1,13 @@
 #include "window_description_builder.hpp"
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "description/stream_layout.hpp"
 
 namespace {
 
@@ -12,9 +16,6 @@ constexpr std::array<std::uint8_t, kFrameCount> kHolderControl{
     29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 18, 17, 19, 16,
     15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,
 };
-
-// The drawing area is control 1, the holders 2 to kControlCount.
-constexpr std::uint8_t kControlCount = kFrameCount + 1;
 
 constexpr std::string_view kCaption =
     "VELMORAN Quandelmirot         Use: SpaceBar . / , + - *  mouse , .      ESC to Quit";
@@ -82,7 +83,7 @@ public:
     }
     // Writes the end mark and fills in L.
     void endBlock(std::size_t start) {
-        u8(255);
+        u8(kEndMark);
         patchU32(start, static_cast<std::uint32_t>(out_.size() - start));
     }
 
@@ -90,6 +91,8 @@ public:
         for (std::size_t i = 0; i < 4; ++i) out_[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
     std::size_t size() const { return out_.size(); }
+    // Drops everything written from `at` on.
+    void truncate(std::size_t at) { out_.resize(at); }
 
 private:
     void le(std::uint32_t v, std::size_t width) {
@@ -100,109 +103,159 @@ private:
     std::vector<std::uint8_t>& out_;
 };
 
-void writeWindowBlock(Writer& w) {
-    const auto start = w.beginBlock(0, "MainForm", 13);
-    w.u8(1);
-    w.text(kCaption);
-    w.u8(25);
-    w.i16(3);
-    w.u8(67);
-    w.u8(0);
-    w.u8(34);
-    w.u8(1);
-    w.u8(35);
-    w.i32(-1);
-    w.u8(36);
-    w.text("Form1");
-    for (std::uint8_t code : {38, 39, 40, 50}) {
-        w.u8(code);
-        w.u8(0);
+// Writes a block's properties in the order of its rules: each code, then its value as
+// writeValue(code) writes it. writeValue returns false for a code the block leaves out, which
+// no required one may be.
+template <typename WriteValue>
+void writeProperties(Writer& w, std::span<const PropertyRule> rules, WriteValue&& writeValue) {
+    for (const PropertyRule& rule : rules) {
+        const std::size_t at = w.size();
+        w.u8(rule.code);
+        if (!writeValue(rule.code)) {
+            assert(!rule.required);
+            w.truncate(at);
+        }
     }
-    w.u8(53);  // client area: left, top, width, height in 1/1440 inch
-    for (std::int32_t v : {45, 435, 9645, 7260}) w.i32(v);
-    w.u8(62);
-    w.u8(0);
-    w.u8(70);
-    w.u8(2);
+}
+
+void writeWindowBlock(Writer& w) {
+    const auto start = w.beginBlock(kWindowControl, kWindowName, kWindowKind);
+    writeProperties(w, kWindowRules, [&](std::uint8_t code) {
+        switch (code) {
+            case kCaptionCode:
+                w.text(kCaption);
+                break;
+            case kClientAreaCode:  // left, top, width, height
+                for (std::int32_t v : {45, 435, 9645, 7260}) w.i32(v);
+                break;
+            case 25:
+                w.i16(3);
+                break;
+            case 34:
+                w.u8(1);
+                break;
+            case 35:
+                w.i32(-1);
+                break;
+            case 36:
+                w.text("Form1");
+                break;
+            case 70:
+                w.u8(2);
+                break;
+            default:
+                w.u8(0);
+                break;
+        }
+        return true;
+    });
     w.endBlock(start);
 }
 
 void writeDrawingAreaBlock(Writer& w) {
-    const auto start = w.beginBlock(1, "Picture1", 0);
-    w.u8(5);  // left, top, width, height in 1/1440 inch
-    for (std::int16_t v : {0, 0, 9645, 11520}) w.i16(v);
-    w.u8(18);
-    w.i16(0);
-    w.u8(26);  // coordinate scale: 0 = given by the four numbers
-    w.i16(0);
-    w.f32(0.0f);
-    w.f32(0.0f);
-    w.f32(kScaleWidth);
-    w.f32(kScaleHeight);
-    w.u8(67);
-    w.u8(0);
-    w.u8(50);
-    w.u8(1);
+    const auto start = w.beginBlock(kDrawingAreaControl, kDrawingAreaName, kDrawingAreaKind);
+    writeProperties(w, kDrawingAreaRules, [&](std::uint8_t code) {
+        switch (code) {
+            case kAreaRectangleCode:  // left, top, width, height
+                for (std::int16_t v : {0, 0, 9645, 11520}) w.i16(v);
+                break;
+            case 18:
+                w.i16(0);
+                break;
+            case kScaleCode:
+                w.i16(kScaleGiven);
+                w.f32(0.0f);
+                w.f32(0.0f);
+                w.f32(kScaleWidth);
+                w.f32(kScaleHeight);
+                break;
+            case 50:
+                w.u8(1);
+                break;
+            default:
+                w.u8(0);
+                break;
+        }
+        return true;
+    });
     w.endBlock(start);
 }
 
-// Holder Image(frame + 1) with its picture record.
-void writeHolderBlock(Writer& w, std::size_t frame, const std::vector<std::uint8_t>& jpeg) {
+// Holder Image(frame + 1) with its picture record; returns where the JPEG data begin.
+std::size_t writeHolderBlock(Writer& w, std::size_t frame, const std::vector<std::uint8_t>& jpeg) {
+    std::size_t jpegAt = 0;
     const std::size_t number = frame + 1;
-    const auto start = w.beginBlock(kHolderControl[frame], "Image" + std::to_string(number), 24);
-    w.u8(2);
-    w.u32(static_cast<std::uint32_t>(jpeg.size() + 8));
-    for (std::uint8_t c : {0x6C, 0x74, 0x00, 0x00}) w.u8(c);
-    w.u32(static_cast<std::uint32_t>(jpeg.size()));
-    w.bytes(jpeg);
-    w.u8(3);  // 640 x 480 pixels at the top-left corner, in 1/1440 inch
-    for (std::int16_t v : {0, 0, 9600, 7200}) w.i16(v);
-    if (number <= 10) {
-        w.u8(7);
-        w.u8(0);
-    }
-    w.u8(8);  // hidden
-    w.u8(0);
-    if (number <= 10) {
-        w.u8(12);
-        w.u8(1);
-    }
-    if (number <= 2) {
-        w.u8(24);
-        w.u8(1);
-    }
+    const std::string name = std::string(kHolderNamePrefix) + std::to_string(number);
+    const auto start = w.beginBlock(kHolderControl[frame], name, kHolderKind);
+    writeProperties(w, kHolderRules, [&](std::uint8_t code) {
+        switch (code) {
+            case kPictureCode:
+                w.u32(static_cast<std::uint32_t>(jpeg.size() + 8));
+                for (std::uint8_t c : kPictureTag) w.u8(c);
+                w.u32(static_cast<std::uint32_t>(jpeg.size()));
+                jpegAt = w.size();
+                w.bytes(jpeg);
+                return true;
+            case kHolderRectangleCode: {  // the frame's size at the top-left corner
+                const auto width = static_cast<std::int16_t>(kFramePixelsWide * kUnitsPerPixel);
+                const auto height = static_cast<std::int16_t>(kFramePixelsHigh * kUnitsPerPixel);
+                for (std::int16_t v : {std::int16_t{0}, std::int16_t{0}, width, height}) w.i16(v);
+                return true;
+            }
+            case kHiddenCode:
+                w.u8(0);
+                return true;
+            case 7:
+                w.u8(0);
+                return number <= 10;
+            case 12:
+                w.u8(1);
+                return number <= 10;
+            case 24:
+                w.u8(1);
+                return number <= 2;
+            default:
+                return false;
+        }
+    });
     w.endBlock(start);
+    return jpegAt;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> buildWindowDescription(
-    const std::array<std::vector<std::uint8_t>, kFrameCount>& jpegs) {
+    const std::array<std::vector<std::uint8_t>, kFrameCount>& jpegs, StreamPlaces* places) {
     std::vector<std::uint8_t> out;
     Writer w(out);
-    for (std::uint8_t b : {0xFF, 0xCC, 0x31, 0x00}) w.u8(b);
-    w.u8(kControlCount);  // controls: the drawing area and the holders
+    for (std::uint8_t b : kSignature) w.u8(b);
+    w.u8(kControlCount);
     w.guid(kDescriptionId);
     w.guid(kInterfaceId);
     w.guid(kWindowClassId);
-    w.zeros(36);
+    assert(w.size() == kSignature.size() + 1 + kIdentifierBytes);
+    w.zeros(kZeroBytes);
     const std::size_t bodyLengthAt = w.size();
     w.u32(0);
 
     writeWindowBlock(w);
-    w.u8(1);  // the window's children follow
+    w.u8(kLinkChildrenFollow);
     writeDrawingAreaBlock(w);
-    w.u8(1);  // the drawing area's children follow
+    w.u8(kLinkChildrenFollow);
+    const std::size_t frameStore = w.size();
 
     // Ascending control numbers: control c belongs to the holder whose entry is c.
-    for (std::uint8_t control = 2; control <= kControlCount; ++control) {
+    for (std::uint8_t control = kFirstHolderControl; control <= kControlCount; ++control) {
         std::size_t frame = 0;
         while (kHolderControl[frame] != control) ++frame;
-        writeHolderBlock(w, frame, jpegs[frame]);
-        w.u8(control < kControlCount ? 3 : 2);
+        const std::size_t jpegAt = writeHolderBlock(w, frame, jpegs[frame]);
+        if (places != nullptr && control == kFirstHolderControl) {
+            *places = {frameStore, jpegAt, jpegs[frame].size()};
+        }
+        w.u8(control < kControlCount ? kLinkNextBlock : kLinkListEnds);
     }
-    w.u8(2);  // the window's child list ends
-    w.u8(4);  // the description ends
+    w.u8(kLinkListEnds);  // the window's child list
+    w.u8(kLinkDescriptionEnds);
     w.patchU32(bodyLengthAt, static_cast<std::uint32_t>(w.size() - bodyLengthAt));
     return out;
 }

@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-// Every frame picture's size, in pixels.
-inline constexpr int kFramePixelsWide = 640;
-inline constexpr int kFramePixelsHigh = 480;
-
 // An 8-bit RGB picture: a frame decoded for the tools and the tests to look at, a rendered or
 // read frame in the tools, a screenshot in the tests. The program itself decodes straight into
 // the window's pixel layout (FrameDecoding).
