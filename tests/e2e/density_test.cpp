@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -105,8 +107,12 @@ struct Pace {
 };
 
 // Between two looks at most this far apart the frames seen tell the steps taken: at the corner's
-// pace (some 50 steps a second) five, and even at four times that pace fewer than a ring of 28.
-constexpr auto kCountableGap = 100ms;
+// pace (some 50 steps a second) about 12, and at twice that pace, the most the test lets pass,
+// still fewer than a ring of 28. A pace too slow, which a desktop's pixels counted against the
+// area's size at 96 would give, shows plainly.
+constexpr auto kCountableGap = 250ms;
+// At the start pace, a step a second, looks within less than this see one step at most.
+constexpr auto kWithinOnePause = 900ms;
 // Counted steps enough to judge a pace by.
 constexpr double kCountedSeconds = 3.0;
 
@@ -127,24 +133,31 @@ Pace paceAtTheCorner(const Density& density) {
     session.xdotool({"mousemove", "--window", std::to_string(session.window()), "--sync",
                      std::to_string(density.screen.clientWidth - 1),
                      std::to_string(density.screen.clientHeight - 1)});
-    // The move is taken at the end of the current second-long pause; from then on two looks
-    // close together see a step between them, and so do the next two, which at the start pace
-    // of a step a second they cannot.
+    // The move is taken at the end of the current second-long pause; from then on the looks of
+    // less than a pause see three steps or more, which at the start pace they cannot.
     const FrameSet& set = FrameSet::embedded();
-    int quickSteps = 0;
+    struct Seen {
+        Look look;
+        int steps;  // steps at least since the look before
+    };
+    std::deque<Seen> recent;
     bool closeLooks = false;
-    for (Look before = watcher.look(); quickSteps < 2;) {
+    for (std::optional<Look> before;;) {
         const Look next = watcher.look();
-        const bool close = next.at - before.from <= kCountableGap;
-        closeLooks = closeLooks || close;
-        const bool quick = close && before.frame && next.frame && *before.frame != *next.frame;
-        quickSteps = quick ? quickSteps + 1 : 0;
+        recent.push_back({next, before && before->frame && next.frame
+                                    ? set.fewestStepsForward(*before->frame, *next.frame)
+                                    : 0});
+        before = next;
+        while (next.at - recent.front().look.from >= kWithinOnePause) recent.pop_front();
+        closeLooks = closeLooks || recent.size() > 1;
+        int steps = 0;
+        for (std::size_t i = 1; i < recent.size(); ++i) steps += recent[i].steps;
+        if (steps >= 3) break;
         if (next.at - session.process().startedAt() > kDeadline + kDeadline) {
             if (!closeLooks) return Pace{};  // too slow to tell: nothing counted
             throw std::runtime_error("the pace stayed slow at " + std::to_string(density.dpi) +
                                      ": " + watcher.history());
         }
-        before = next;
     }
     Pace pace;
     Look last = watcher.look();
