@@ -140,15 +140,17 @@ Pace paceAtTheCorner(const Density& density) {
         Look look;
         int steps;  // steps at least since the look before
     };
+    // The looks begun within one pause of the newest one's end, the newest always kept.
     std::deque<Seen> recent;
     bool closeLooks = false;
-    for (std::optional<Look> before;;) {
+    for (;;) {
         const Look next = watcher.look();
-        recent.push_back({next, before && before->frame && next.frame
-                                    ? set.fewestStepsForward(*before->frame, *next.frame)
-                                    : 0});
-        before = next;
-        while (next.at - recent.front().look.from >= kWithinOnePause) recent.pop_front();
+        const std::optional<int> before = recent.empty() ? std::nullopt : recent.back().look.frame;
+        recent.push_back(
+            {next, before && next.frame ? set.fewestStepsForward(*before, *next.frame) : 0});
+        while (recent.size() > 1 && next.at - recent.front().look.from >= kWithinOnePause) {
+            recent.pop_front();
+        }
         closeLooks = closeLooks || recent.size() > 1;
         int steps = 0;
         for (std::size_t i = 1; i < recent.size(); ++i) steps += recent[i].steps;

@@ -27,19 +27,16 @@ using namespace std::chrono_literals;
 
 // Give-up limits only: under load every wait may take long, none is asserted on.
 constexpr auto kGiveUp = 15s;
-// For the player to come up and decode its frames, which a ThreadSanitizer build does several
-// times slower: only a hang misses it.
-constexpr auto kStart = 60s;
 // At the starting pace a step takes a second: a frame that stays this long has stopped.
 constexpr auto kStoppedFor = 2500ms;
 
 // How long a frame must stay on screen to count as stopped, measured on this machine now:
 // twice the step off the second frame seen, which no start-up delay lengthens, and half a
-// second. nullopt when three changes do not come within kStart each: the first of them may
+// second. nullopt when three changes do not come within kPlayerStart each: the first of them may
 // wait for the frames to load.
 std::optional<Clock::duration> stoppedForHere(ScreenWatcher& watcher) {
     for (int change = 0; change < 3; ++change) {
-        if (!watcher.waitForChange(kStart)) return std::nullopt;
+        if (!watcher.waitForChange(kPlayerStart)) return std::nullopt;
     }
     const auto step = longestStep(watcher, watcher.changes()[1].frame);
     if (!step) return std::nullopt;
@@ -62,7 +59,7 @@ TEST(UnderOpenbox, WindowHasItsCaptionAndSizePlaysAnswersKeysAndItsCloseButtonEn
     VirtualDisplay display;
     Openbox openbox(display.name(), {});
     PlayerSession session(display);
-    const XWindowId window = session.findWindow(kStart);
+    const XWindowId window = session.findWindow(kPlayerStart);
     ScreenWatcher watcher(session);
     SyntheticInput input(display.name());
 
@@ -73,12 +70,12 @@ TEST(UnderOpenbox, WindowHasItsCaptionAndSizePlaysAnswersKeysAndItsCloseButtonEn
     }
     EXPECT_EQ(session.clientSize(), std::make_pair(kClientWidth, kClientHeight));
 
-    const auto first = watcher.waitFor([](int) { return true; }, kStart);
+    const auto first = watcher.waitFor([](int) { return true; }, kPlayerStart);
     ASSERT_TRUE(first.has_value()) << "no frame came on screen";
     EXPECT_TRUE(firstFrameFits(watcher.changes().front(), session.process().startedAt()))
         << watcher.history();
     // Playing: two more frames, whichever a look catches.
-    ASSERT_TRUE(watcher.waitForChange(kStart)) << watcher.history();
+    ASSERT_TRUE(watcher.waitForChange(kPlayerStart)) << watcher.history();
     ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
 
     // Keys go where the focus is, as a user's typing does.
@@ -140,7 +137,7 @@ TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
     }
     if (failure) std::rethrow_exception(failure);
     PlayerSession& session = *launched;
-    const XWindowId window = session.findWindow(kStart);
+    const XWindowId window = session.findWindow(kPlayerStart);
     ScreenWatcher watcher(session);
     XConnection x(display.name());
 
@@ -150,12 +147,12 @@ TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
     keeperArea.height += 32;
     ASSERT_FALSE(player.overlaps(keeperArea)) << "the keeper's window covers the player's";
 
-    const auto first = watcher.waitFor([](int) { return true; }, kStart);
+    const auto first = watcher.waitFor([](int) { return true; }, kPlayerStart);
     ASSERT_TRUE(first.has_value()) << "no frame came on screen";
     EXPECT_TRUE(firstFrameFits(watcher.changes().front(), session.process().startedAt()))
         << watcher.history();
     // Playing: two more frames, whichever a look catches.
-    ASSERT_TRUE(watcher.waitForChange(kStart)) << watcher.history();
+    ASSERT_TRUE(watcher.waitForChange(kPlayerStart)) << watcher.history();
     ASSERT_TRUE(watcher.waitForChange(kGiveUp)) << watcher.history();
 
     EXPECT_EQ(focusedWindow(x.get()), keeper.window());
@@ -180,7 +177,7 @@ TEST_P(HiddenAndShownAgain, ShowsTheFrameItStoppedOnUnchanged) {
     VirtualDisplay display;
     Openbox openbox(display.name(), {});
     PlayerSession session(display);
-    const XWindowId window = session.findWindow(kStart);
+    const XWindowId window = session.findWindow(kPlayerStart);
     ScreenWatcher watcher(session);
     SyntheticInput input(display.name());
 
@@ -236,7 +233,7 @@ TEST(UnderOpenbox, TheFirstClickOnTheWindowWithoutTheFocusTogglesScrubbing) {
     VirtualDisplay display;
     Openbox openbox(display.name(), {.focusOnClick = true});
     PlayerSession session(display);
-    const XWindowId window = session.findWindow(kStart);
+    const XWindowId window = session.findWindow(kPlayerStart);
     ScreenWatcher watcher(session);
     SyntheticInput input(display.name());
     const FrameSet& frames = FrameSet::embedded();
@@ -310,11 +307,12 @@ class LosingTheDisplay : public ::testing::TestWithParam<Pace> {};
 TEST_P(LosingTheDisplay, EndsThePlayerWithOneLineOnStderrAndAFailureStatus) {
     VirtualDisplay display;
     PlayerSession session(display);
-    const XWindowId window = session.findWindow(kStart);
+    const XWindowId window = session.findWindow(kPlayerStart);
     {
         ScreenWatcher watcher(session);
         // Frame 0 stays while the frames are decoded; any later frame shows the loop running.
-        ASSERT_TRUE(watcher.waitFor([](int f) { return f != 0; }, kStart)) << watcher.history();
+        ASSERT_TRUE(watcher.waitFor([](int f) { return f != 0; }, kPlayerStart))
+            << watcher.history();
         if (GetParam() == Pace::Fastest) {
             // The start pace, from two more changes after the first frame past 0 that a look
             // caught: as many steps lie between them as the frames they show are apart (at

@@ -41,9 +41,6 @@ using namespace std::chrono_literals;
 
 // Give-up limits only: under load every wait may take long, none is asserted on.
 constexpr auto kGiveUp = 15s;
-// For the player to come up and decode its frames, which a ThreadSanitizer build does several
-// times slower: only a hang misses it.
-constexpr auto kStart = 60s;
 
 // Frame indices as a screenshot shows them: equal frames show as the lowest of them.
 std::vector<int> shown(std::vector<int> frames) {
@@ -143,9 +140,9 @@ protected:
         ASSERT_TRUE(numLockOn(input_->display())) << "NumLock did not lock";
 
         session_ = std::make_unique<PlayerSession>(display_);
-        window_ = session_->findWindow(kStart);
+        window_ = session_->findWindow(kPlayerStart);
         watcher_ = std::make_unique<ScreenWatcher>(*session_);
-        const auto step = firstStepSeen(*watcher_, kStart);
+        const auto step = firstStepSeen(*watcher_, kPlayerStart);
         ASSERT_TRUE(step.has_value())
             << "no frame after frame 0 was seen to come and go: " << watcher_->history();
         stoppedFor_ = 2 * *step + 500ms;
@@ -293,7 +290,7 @@ TEST(WindowIcon, NetWmIconCarriesTheSixtyFourPixelPictureTheBuildMade) {
 
     VirtualDisplay display;
     PlayerSession session(display);
-    const XWindowId window = session.findWindow(kStart);
+    const XWindowId window = session.findWindow(kPlayerStart);
     XConnection x(display.name());
     Display* d = x.get();
     Atom type = 0;
@@ -430,7 +427,7 @@ TEST(DamagedProgram, SaysWhichBlockAndOffsetInOneLineAndEndsWithStatusOneAndNoWi
     options.display = display.name();
     options.stderrPath = stderrPath;
     ChildProcess player({program}, options);
-    const auto status = player.waitForExit(kStart);
+    const auto status = player.waitForExit(kPlayerStart);
     ASSERT_TRUE(status.has_value()) << "the damaged player still runs";
 
     XSync(d, False);

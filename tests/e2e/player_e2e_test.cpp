@@ -32,9 +32,6 @@ constexpr auto kStopped = 1200ms;
 constexpr auto kKeyEffect = 2 * kOneStep + 800ms;
 // Generous for what must merely happen, however loaded the machine: only a hang misses it.
 constexpr auto kDeadline = 20s;
-// For the player to come up and decode its frames, which a ThreadSanitizer build does several
-// times slower: only a hang misses it.
-constexpr auto kStart = 60s;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -57,7 +54,7 @@ protected:
             display_ = std::make_unique<VirtualDisplay>();
         }
         session_ = std::make_unique<PlayerSession>(*display_);
-        window_ = std::to_string(session_->findWindow(kStart));
+        window_ = std::to_string(session_->findWindow(kPlayerStart));
         watcher_ = std::make_unique<ScreenWatcher>(*session_);
     }
 
@@ -196,10 +193,10 @@ TEST_F(PlayerTest, WindowHasTheUsageCaptionTheClientAreaSizeAndTheApplicationsCl
 }
 
 TEST_F(PlayerTest, ShowsFrameZeroFirstThenOneFrameASecondInOrder) {
-    const auto first = watcher_->waitFor([](int) { return true; }, kStart);
+    const auto first = watcher_->waitFor([](int) { return true; }, kPlayerStart);
     ASSERT_TRUE(first.has_value()) << "no frame came on screen";
     EXPECT_EQ(*first, 0);
-    ASSERT_TRUE(watcher_->waitForFrame(4, kStart)) << watcher_->history();
+    ASSERT_TRUE(watcher_->waitForFrame(4, kPlayerStart)) << watcher_->history();
 
     const auto& changes = watcher_->changes();
     std::vector<int> order;
@@ -231,7 +228,7 @@ TEST_F(PlayerTest, ShowsFrameZeroFirstThenOneFrameASecondInOrder) {
 }
 
 TEST_F(PlayerTest, StarStopsOneFrameOnThenStarAndSlashStepAndPlusRunsAgain) {
-    ASSERT_TRUE(watcher_->waitForFrame(1, kStart)) << watcher_->history();
+    ASSERT_TRUE(watcher_->waitForFrame(1, kPlayerStart)) << watcher_->history();
 
     // From the motion at start, "*" goes one frame further than the step already under way
     // and stops there: typed on frame 2, 3 and 4 come, and 4 stays.
@@ -282,7 +279,7 @@ std::vector<int> cycleRun(int from, int direction, int count) {
 }
 
 TEST_F(PlayerTest, MinusRunsBackCommaForwardAndSpaceSwitchesToTheMarkerFramesAndBack) {
-    ASSERT_TRUE(watcher_->waitForFrame(1, kStart)) << watcher_->history();
+    ASSERT_TRUE(watcher_->waitForFrame(1, kPlayerStart)) << watcher_->history();
 
     // "-" jumps six frames back from the frame stepped to meanwhile and runs backward: typed on
     // frame 2, 3, 25 and 24 come.
@@ -368,7 +365,7 @@ TEST_F(PlayerTest, MinusRunsBackCommaForwardAndSpaceSwitchesToTheMarkerFramesAnd
 
 TEST_F(PlayerTest, PointerOverTheWindowSpeedsUpAndScrubsAfterAClick) {
     // The start pace, from the player's own steps 1 to 3.
-    ASSERT_TRUE(watcher_->waitForFrame(3, kStart)) << watcher_->history();
+    ASSERT_TRUE(watcher_->waitForFrame(3, kPlayerStart)) << watcher_->history();
     const auto& changes = watcher_->changes();
     ASSERT_GE(changes.size(), 3u) << watcher_->history();
     const std::size_t three = changes.size() - 1;
@@ -491,7 +488,8 @@ class PlayerEndTest : public PlayerTest, public ::testing::WithParamInterface<En
 
 TEST_P(PlayerEndTest, EndsTheProgramWithStatusZero) {
     // Past frame 0, which stays while the frames are decoded: the loop runs.
-    ASSERT_TRUE(watcher_->waitFor([](int f) { return f != 0; }, kStart)) << watcher_->history();
+    ASSERT_TRUE(watcher_->waitFor([](int f) { return f != 0; }, kPlayerStart))
+        << watcher_->history();
     ASSERT_FALSE(session_->process().waitForExit(0s).has_value()) << "ended by itself";
 
     switch (GetParam()) {

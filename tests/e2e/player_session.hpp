@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,10 @@
 // The caption the player's window must carry, 83 characters with their runs of spaces.
 inline const std::string kCaption =
     "VELMORAN Quandelmirot         Use: SpaceBar . / , + - *  mouse , .      ESC to Quit";
+
+// How long a test gives the player to come up and decode its frames, which a ThreadSanitizer
+// build does several times slower: only a hang misses it.
+inline constexpr Clock::duration kPlayerStart = std::chrono::seconds(60);
 
 // One run of the real player on a virtual display, with the X tools that drive and watch it.
 class PlayerSession {

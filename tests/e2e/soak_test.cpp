@@ -26,10 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kBatches = 10;
-
-// For the player to come up and decode its frames, which a ThreadSanitizer build does several
-// times slower: only a hang misses it.
-constexpr auto kStart = 60s;
 constexpr int kActionsPerBatch = 1000;
 
 // The seed of the run; E2E_SOAK_SEED replays another one.
@@ -238,11 +234,11 @@ TEST(PlayerSoak, TakesTenThousandRandomEventsStaysAliveChangesFramesKeepsItsMemo
 
     VirtualDisplay display;
     PlayerSession session(display);
-    const XWindowId window = session.findWindow(kStart);
+    const XWindowId window = session.findWindow(kPlayerStart);
     ScreenWatcher watcher(session);
     // Frame 0 stays while the frames are decoded; any other frame, whichever a look catches,
     // shows the animation running.
-    ASSERT_TRUE(watcher.waitFor([](int f) { return f != 0; }, kStart))
+    ASSERT_TRUE(watcher.waitFor([](int f) { return f != 0; }, kPlayerStart))
         << "the animation did not start; seen: " << watcher.history();
 
     SyntheticInput input(display.name());
