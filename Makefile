@@ -44,14 +44,17 @@ configure: deps
 deps:
 	@bash scripts/install-deps.sh
 
-# The fuzzer starts from the stream the normal build lays out; its own tree renders nothing.
+# Each fuzz target runs FUZZ_SECONDS: the stream's starts from the stream the normal build lays
+# out, the events' from the scripts the normal build writes; the fuzz tree renders nothing.
 fuzz: build
 	@test -f $(FUZZ_DIR)/build.ninja || \
 		CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DPLAYER_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	bash fuzz/run_fuzzer.sh $(FUZZ_DIR)/fuzz/window_description_fuzzer \
-		$(BUILD_DIR)/src/window_description/window_description.bin $(BUILD_DIR)/fuzz/seeds \
-		$(FUZZ_DIR) $(FUZZ_SECONDS)
+		$(FUZZ_DIR)/window_description $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz/seeds \
+		fuzz/window_description.dict $(BUILD_DIR)/src/window_description/window_description.bin
+	bash fuzz/run_fuzzer.sh $(FUZZ_DIR)/fuzz/event_fuzzer \
+		$(FUZZ_DIR)/events $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz/event_seeds
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)

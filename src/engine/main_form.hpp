@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/animation_state.hpp"
+#include "engine/event.hpp"
 #include "engine/frame.hpp"
 
 class WindowSystem;
@@ -15,8 +16,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The one window object: the animation state, the frame table and the
-// behaviour. The handlers sit in input/, the rest here.
+// The one window object: the animation state, the frame table and the behaviour.
 class MainForm : public AnimationState {
 public:
     MainForm(WindowSystem& window, FrameHolders& holders);
@@ -28,7 +28,10 @@ public:
     std::int16_t stepswing();  // one swing-mode step; returns the frame index, 10..26
     void delay();              // floor(k) + 1 idle steps (none if k < 0), then one pump pass
 
-    // input/: run only inside a pump pass; they write state and nothing else.
+    // Hands one event of a pump pass to its handler.
+    void handle(const Event& event);
+
+    // The handlers: run only inside a pump pass; they write state and nothing else.
     void Picture1_KeyPress(std::int16_t code);
     void Picture1_Click();
     void Picture1_DblClick();

@@ -14,12 +14,13 @@ struct CoordinateScale {
     double scaleTop = 0;
 
     // X for the client pixel column x, as the handlers receive it; outside the area
-    // the same formula gives values before the left edge or past the extent.
-    float toX(int x) const {
+    // the same formula gives values before the left edge or past the extent. Any int a
+    // window system reports, times its pixels a point, is exact as a double.
+    float toX(double x) const {
         return static_cast<float>(scaleLeft + (x - left) * width / pixelWidth);
     }
     // Y for the client pixel row y.
-    float toY(int y) const {
+    float toY(double y) const {
         return static_cast<float>(scaleTop + (y - top) * height / pixelHeight);
     }
 };

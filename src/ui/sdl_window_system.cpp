@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -22,52 +23,13 @@
 #include "frames/large_page_block.hpp"
 #include "ui/idle_sleep.hpp"
 #include "ui/scaled_blit.hpp"
+#include "ui/sdl_events.hpp"
 #include "ui/window_icon.hpp"
 
 namespace {
 
 // The light grey of an empty drawing area, seen in the strips beside the frame.
 constexpr Uint8 kBackground = 0xF0;
-
-std::int16_t buttonState(Uint32 mask) {
-    int state = 0;
-    if (mask & SDL_BUTTON_LMASK) state |= 1;
-    if (mask & SDL_BUTTON_RMASK) state |= 2;
-    if (mask & SDL_BUTTON_MMASK) state |= 4;
-    return static_cast<std::int16_t>(state);
-}
-
-std::int16_t shiftState() {
-    const SDL_Keymod mod = SDL_GetModState();
-    int state = 0;
-    if (mod & KMOD_SHIFT) state |= 1;
-    if (mod & KMOD_CTRL) state |= 2;
-    if (mod & KMOD_ALT) state |= 4;
-    return static_cast<std::int16_t>(state);
-}
-
-struct SdlFree {
-    void operator()(char* text) const { SDL_free(text); }
-};
-
-// Hands each character of the text SDL delivers (UTF-8) to the key handler as 16-bit code
-// units, one call per unit in order: a character beyond 16 bits comes as its surrogate pair.
-void typeText(MainForm& form, const char* text) {
-    const std::unique_ptr<char, SdlFree> units(
-        SDL_iconv_string("UTF-16LE", "UTF-8", text, SDL_strlen(text)));
-    if (!units) {
-        return;  // not UTF-8: SDL delivers no such text
-    }
-    // SDL ends the converted text with zero bytes; no character SDL types is a zero unit.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(units.get());
-    for (std::size_t i = 0;; i += 2) {
-        const auto unit = static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8));
-        if (unit == 0) {
-            break;
-        }
-        form.Picture1_KeyPress(static_cast<std::int16_t>(unit));
-    }
-}
 
 // Xlib's own report of a lost display takes one line or two, by the error number at hand.
 // One line, as for every other failure; _Exit, since SDL_Quit at exit would talk to a server
@@ -307,61 +269,29 @@ void SdlWindowSystem::pumpEvents(MainForm& form) {
 }
 
 void SdlWindowSystem::dispatch(MainForm& form, const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_QUIT:
-            endProgram();
-        case SDL_TEXTINPUT:
-            typeText(form, event.text.text);
-            break;
-        case SDL_KEYDOWN:
-            // ESC types no text; it is the one key passed on as a code of its own.
-            if (event.key.keysym.sym == SDLK_ESCAPE) {
-                form.Picture1_KeyPress(27);
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks >= 2) {
-                form.Picture1_DblClick();
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks == 1) {
-                form.Picture1_Click();
-            }
-            break;
-        case SDL_MOUSEMOTION: {
-            // SDL reports the pointer in the window's points; the scale spans pixels.
-            form.Picture1_MouseMove(buttonState(event.motion.state), shiftState(),
-                                    layout_.scale.toX(event.motion.x * pixelsPerPoint_),
-                                    layout_.scale.toY(event.motion.y * pixelsPerPoint_));
-            break;
+    if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+                exposed_ = true;
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+                exposed_ = true;
+                if (!focusTaken_) {
+                    // The drawing area takes the keyboard focus when the window is shown.
+                    focusTaken_ = true;
+                    SDL_RaiseWindow(window_.get());
+                    SDL_SetWindowInputFocus(window_.get());
+                }
+                break;
+            default:
+                break;
         }
-        case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    endProgram();
-                case SDL_WINDOWEVENT_EXPOSED:
-                    exposed_ = true;
-                    break;
-                case SDL_WINDOWEVENT_SHOWN:
-                    exposed_ = true;
-                    if (!focusTaken_) {
-                        // The drawing area takes the keyboard focus when the window is shown.
-                        focusTaken_ = true;
-                        SDL_RaiseWindow(window_.get());
-                        SDL_SetWindowInputFocus(window_.get());
-                    }
-                    // Being shown is the window's activation, focus or not: a window manager
-                    // may keep the focus elsewhere, and the animation must play all the same.
-                    // Only the first call starts the loop, and that call never returns.
-                    form.Form_Activate();
-                    break;
-                default:
-                    break;
-            }
-            break;
-        default:
-            break;
+    }
+    // Local: the activation's handler runs the loop, whose passes come back here.
+    std::vector<Event> events;
+    translateEvent(event, PointerMapping{layout_.scale, pixelsPerPoint_}, events);
+    for (const Event& translated : events) {
+        form.handle(translated);
     }
 }
 

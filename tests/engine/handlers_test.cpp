@@ -225,13 +225,13 @@ TEST(Pointer, ScrubbingSessions) {
 float paceAfter(const std::vector<Event>& events, float k, std::int16_t nmAfter) {
     int clicksAfter = 0;
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
-        if (std::holds_alternative<Click>(*it)) {
+        if (it->kind == Event::Kind::Click) {
             ++clicksAfter;
-        } else if (const auto* move = std::get_if<MouseMove>(&*it)) {
+        } else if (it->kind == Event::Kind::Motion) {
             if ((nmAfter + clicksAfter) % 2 == 1) {
                 return 10000.0f;
             }
-            return move->Y == 1 ? 210.0f : 1890.0f;
+            return it->y == 1 ? 210.0f : 1890.0f;
         }
     }
     return k;

@@ -3,26 +3,31 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <variant>
 #include <vector>
 
+#include "engine/event.hpp"
 #include "engine/main_form.hpp"
 #include "engine/window_system.hpp"
 
+// The events a script is written in, each the form's own event.
 struct KeyPress {
     std::int16_t code;
+    operator Event() const { return Event::typed(code); }
 };
-struct Click {};
-struct DblClick {};
+struct Click {
+    operator Event() const { return Event::click(); }
+};
+struct DblClick {
+    operator Event() const { return Event::doubleClick(); }
+};
 struct MouseMove {
     float X;
     float Y;
-    std::int16_t button = 0;
-    std::int16_t shift = 0;
+    operator Event() const { return Event::motion(X, Y); }
 };
-struct Activate {};  // the window system reporting another activation
-
-using Event = std::variant<KeyPress, Click, DblClick, MouseMove, Activate>;
+struct Activate {  // the window system reporting another activation
+    operator Event() const { return Event::activation(); }
+};
 
 // Thrown by endProgram: the program has ended.
 struct ProgramEnded {};
@@ -48,12 +53,17 @@ public:
 
     // Called after the handlers of every pass, while the loop is between steps.
     std::function<void(const MainForm&)> afterHandlers;
+    // Called after every event a pass hands to the form.
+    std::function<void(const MainForm&)> afterEvent;
 
     void pumpEvents(MainForm& form) override {
         ++passes;
         if (auto it = script_.find(passes); it != script_.end()) {
             for (const Event& event : it->second) {
-                deliver(form, event);
+                form.handle(event);
+                if (afterEvent) {
+                    afterEvent(form);
+                }
             }
         }
         if (afterHandlers) {
@@ -84,25 +94,6 @@ public:
     std::vector<std::uint64_t> pauses;   // idle steps of every pause
 
 private:
-    static void deliver(MainForm& form, const Event& event) {
-        std::visit(
-            [&form](const auto& e) {
-                using E = std::decay_t<decltype(e)>;
-                if constexpr (std::is_same_v<E, KeyPress>) {
-                    form.Picture1_KeyPress(e.code);
-                } else if constexpr (std::is_same_v<E, Click>) {
-                    form.Picture1_Click();
-                } else if constexpr (std::is_same_v<E, DblClick>) {
-                    form.Picture1_DblClick();
-                } else if constexpr (std::is_same_v<E, MouseMove>) {
-                    form.Picture1_MouseMove(e.button, e.shift, e.X, e.Y);
-                } else {
-                    form.Form_Activate();
-                }
-            },
-            event);
-    }
-
     int lastPass_;
     std::map<int, std::vector<Event>> script_;
     const Frame* current_ = nullptr;
