@@ -29,15 +29,20 @@ void require(bool holds, const char* promise) {
 bool isFlag(std::int16_t value) { return value == 0 || value == 1; }
 
 void checkState(const MainForm& form) {
-    require(form.n >= -2 && form.n <= 3, "the command code is one of -2 to 3");
-    require(isFlag(form.m) && isFlag(form.mm), "the direction flags are 0 or 1");
-    require(!(form.m == 1 && form.mm == 1), "never backward and forward at once");
-    require(form.n != 0 || (form.m == 0 && form.mm == 0), "stopped means no direction");
-    require(form.l >= -8 && form.l <= 27, "the position lies from -8 to 27");
-    require(isFlag(form.cont) && isFlag(form.nm), "the modes are 0 or 1");
-    require(form.n1 >= -2 && form.n1 <= 3 && isFlag(form.m1) && isFlag(form.mm1),
+    require(form.command >= -2 && form.command <= 3, "the command code is one of -2 to 3");
+    require(isFlag(form.runningBackward) && isFlag(form.forwardCommanded),
+            "the direction flags are 0 or 1");
+    require(!(form.runningBackward == 1 && form.forwardCommanded == 1),
+            "never backward and forward at once");
+    require(form.command != 0 || (form.runningBackward == 0 && form.forwardCommanded == 0),
+            "stopped means no direction");
+    require(form.position >= -8 && form.position <= 27, "the position lies from -8 to 27");
+    require(isFlag(form.playMode) && isFlag(form.pointerMode), "the modes are 0 or 1");
+    require(form.savedCommand >= -2 && form.savedCommand <= 3 &&
+                isFlag(form.savedRunningBackward) && isFlag(form.savedForwardCommanded),
             "the saved motion is a motion");
-    require(!std::isnan(form.k) && !std::isnan(form.yyy), "the pace and the last Y are numbers");
+    require(!std::isnan(form.pauseLength) && !std::isnan(form.lastScrubY),
+            "the pace and the last Y are numbers");
 }
 
 // The drawing area of the program's window at `dpi`: 9645 x 11520 units from the client area's
@@ -64,25 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return out;
     };
 
-    // Every pass of the script, and a few more so that its last commands reach a step.
+    // The form's run waits for the window's first events, then makes the loading's and the
+    // loop's passes: the script's passes from 1 on, and a few more so that its last commands
+    // reach a step. The window is shown in the end, whatever came before.
     const int lastPass = static_cast<int>(script.passes.size()) + 3;
     Session session(lastPass);
-    for (int pass = 1; pass < static_cast<int>(script.passes.size()); ++pass) {
-        session.window.at(pass, translated(script.passes[static_cast<std::size_t>(pass)]));
+    std::vector<Event> first = translated(script.passes.front());
+    first.push_back(Event::activation());
+    session.window.at(1, first);
+    for (std::size_t pass = 1; pass < script.passes.size(); ++pass) {
+        session.window.at(static_cast<int>(pass) + 1, translated(script.passes[pass]));
     }
     session.window.afterEvent = checkState;
-    try {
-        // What arrives before the window is shown goes to the handlers as it comes; the window
-        // is shown in the end whatever came before.
-        std::vector<Event> before = translated(script.passes.front());
-        before.push_back(Event::activation());
-        for (const Event& event : before) {
-            session.form->handle(event);
-            checkState(*session.form);
-        }
-    } catch (const ScriptFinished&) {
-    } catch (const ProgramEnded&) {
-    }
+    session.form->run();
     for (int frame : session.indices(session.window.handed)) {
         require(frame >= 0 && frame < kFrameCount, "every frame shown is one of the 28");
     }

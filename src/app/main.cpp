@@ -47,9 +47,11 @@ int main(int argc, char** argv) {
             return fail(error);
         }
         // The window system holds the frames as it decodes them; a frame that cannot be
-        // decoded ends the program from inside the loading with the decoder's message.
-        MainForm form(*window, *window);
-        window->run(form);
+        // decoded ends the loading with the decoder's message.
+        window->show();
+        MainForm form(*window);
+        form.run();
+        return 0;
     } catch (const std::bad_alloc&) {
         return fail("not enough memory to start");
     } catch (const std::exception& e) {

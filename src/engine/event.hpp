@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+// The character ESC types, which ends the program.
+inline constexpr std::int16_t kEscapeCharacter = 27;
+
 // What the window system reports to the form: one flat struct, each field valid in the kinds
 // named beside it.
 struct Event {
@@ -15,7 +18,7 @@ struct Event {
     };
 
     Kind kind = Kind::Activation;
-    std::int16_t character = 0;  // Character: its 16-bit code; ESC is 27
+    std::int16_t character = 0;  // Character: its 16-bit code
     float x = 0;                 // Motion: the pointer in the drawing area's scale
     float y = 0;
 

@@ -1,9 +1,52 @@
 #include "engine/main_form.hpp"
 
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/pause.hpp"
 #include "engine/window_system.hpp"
 
-MainForm::MainForm(WindowSystem& window, FrameHolders& holders)
-    : window_(window), holders_(holders) {}
+namespace {
+
+// Doubles from here up round to infinity as a float: the largest float plus half of its last
+// place.
+constexpr double kFloatOverflow = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+
+std::string describe(float X, float Y) {
+    return "X = " + std::to_string(X) + ", Y = " + std::to_string(Y);
+}
+
+// The keys that give a command, as the controls list them; a character not here and not the
+// space or ESC changes nothing.
+struct CommandKey {
+    char character;
+    std::int16_t command;
+};
+constexpr CommandKey kCommandKeys[] = {
+    {'-', kTurnBackward}, {'+', kTurnForward}, {',', kTurnForward},
+    {'/', kStepBack},     {'*', kStepForward}, {'.', kStepForward},
+};
+constexpr char kSwitchPlayModeKey = ' ';
+
+}  // namespace
+
+MainForm::MainForm(WindowSystem& window) : window_(window) {}
+
+void MainForm::run() {
+    while (!endRequested_) {
+        handleAll(window_.waitEvents());
+    }
+}
+
+void MainForm::handleAll(const std::vector<Event>& events) {
+    for (const Event& event : events) {
+        if (endRequested_) {
+            return;
+        }
+        handle(event);
+    }
+}
 
 void MainForm::handle(const Event& event) {
     switch (event.kind) {
@@ -17,12 +60,104 @@ void MainForm::handle(const Event& event) {
             Picture1_DblClick();
             break;
         case Event::Kind::Motion:
-            Picture1_MouseMove(0, 0, event.x, event.y);
+            Picture1_MouseMove(event.x, event.y);
             break;
         case Event::Kind::Activation:
             Form_Activate();
             break;
         case Event::Kind::CloseRequest:
-            window_.endProgram();
+            endRequested_ = true;
+            break;
+    }
+}
+
+void MainForm::Form_Activate() {
+    // The window system reports every activation; only the first one starts the loop.
+    if (activated_) {
+        return;
+    }
+    activated_ = true;
+
+    loadpics();
+    if (endRequested_) {
+        return;
+    }
+    command = kRunning;
+    pauseLength = kStartPause;
+    while (!endRequested_) {
+        const int i = playMode == kSwingMode ? stepswing() : stepcycle();
+        showpic(i);
+        delay();
+    }
+}
+
+void MainForm::delay() {
+    window_.pause(idleStepsFor(pauseLength));
+    handleAll(window_.pumpEvents());
+}
+
+void MainForm::loadpics() {
+    pic[0] = window_.picture(0);
+    showpic(0);
+    for (std::size_t i = 1; i < pic.size() && !endRequested_; ++i) {
+        pic[i] = window_.picture(i);
+        handleAll(window_.pumpEvents());
+    }
+}
+
+// Cycle mode can step to -8..-1 after a switch from swing mode; such an index is taken on the
+// ring of frames (-1 is frame 27), where the following steps continue anyway, so no index ever
+// reads outside the table.
+void MainForm::showpic(int i) {
+    const int index = ((i % kFrameCount) + kFrameCount) % kFrameCount;
+    window_.setPicture(pic[static_cast<std::size_t>(index)]);
+}
+
+void MainForm::Picture1_KeyPress(std::int16_t code) {
+    if (code == kEscapeCharacter) {
+        endRequested_ = true;
+        return;
+    }
+    for (const CommandKey& key : kCommandKeys) {
+        if (code == key.character) {
+            command = key.command;
+        }
+    }
+    if (code == kSwitchPlayModeKey) {
+        playMode = static_cast<std::int16_t>((playMode + 1) % 2);
+    }
+}
+
+void MainForm::Picture1_Click() {
+    if (pointerMode == kSpeedMode) {
+        savedCommand = command;
+        savedForwardCommanded = forwardCommanded;
+        savedRunningBackward = runningBackward;
+    }
+    pointerMode = static_cast<std::int16_t>((pointerMode + 1) % 2);
+    if (pointerMode == kSpeedMode) {
+        command = savedCommand;
+        forwardCommanded = savedForwardCommanded;
+        runningBackward = savedRunningBackward;
+    }
+}
+
+void MainForm::Picture1_DblClick() { endRequested_ = true; }
+
+void MainForm::Picture1_MouseMove(float X, float Y) {
+    if (pointerMode == kSpeedMode) {
+        const double product = static_cast<double>(X) * 70.0 * static_cast<double>(Y);
+        if (std::isnan(product)) {
+            throw ArithmeticError("invalid operation in pace X * 70 * Y (" + describe(X, Y) + ")");
+        }
+        if (std::fabs(product) >= kFloatOverflow) {
+            throw ArithmeticError("overflow in pace X * 70 * Y (" + describe(X, Y) + ")");
+        }
+        pauseLength = static_cast<float>(product);
+    }
+    if (pointerMode != kSpeedMode) {
+        pauseLength = kScrubPause;
+        command = Y >= lastScrubY ? kStepForward : kStepBack;
+        lastScrubY = Y;
     }
 }

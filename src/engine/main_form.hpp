@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/animation_state.hpp"
 #include "engine/event.hpp"
@@ -19,36 +20,48 @@ public:
 // The one window object: the animation state, the frame table and the behaviour.
 class MainForm : public AnimationState {
 public:
-    MainForm(WindowSystem& window, FrameHolders& holders);
+    explicit MainForm(WindowSystem& window);
 
-    // First activation runs the loading and the endless loop; any
-    // later call returns at once.
-    void Form_Activate();
-    std::int16_t stepcycle();  // one cycle-mode step; returns the frame index (the new l)
-    std::int16_t stepswing();  // one swing-mode step; returns the frame index, 10..26
-    void delay();              // floor(k) + 1 idle steps (none if k < 0), then one pump pass
+    // Hands the window system's events to their handlers as they come, until one asks to end;
+    // the window's first activation runs the loading and the loop from inside its handler.
+    void run();
 
-    // Hands one event of a pump pass to its handler.
+    // Hands one event to its handler.
     void handle(const Event& event);
 
-    // The handlers: run only inside a pump pass; they write state and nothing else.
+    // Whether a handler has asked to end the program: nothing is stepped or handled after that.
+    bool endRequested() const { return endRequested_; }
+
+    // The first activation runs the loading and the loop, and returns once a handler asks to
+    // end; any later call returns at once.
+    void Form_Activate();
+    std::int16_t stepcycle();  // one cycle-mode step; returns the frame index (the new position)
+    std::int16_t stepswing();  // one swing-mode step; returns the frame index, 10..26
+    // floor(pauseLength) + 1 idle steps (none if negative), then one pump pass.
+    void delay();
+
+    // The handlers: they write state and nothing else.
     void Picture1_KeyPress(std::int16_t code);
     void Picture1_Click();
     void Picture1_DblClick();
-    // X, Y in the drawing area's scale. Throws ArithmeticError if X * 70 * Y
-    // does not fit a float.
-    void Picture1_MouseMove(std::int16_t button, std::int16_t shift, float X, float Y);
+    // X, Y in the drawing area's scale; the pace X * 70 * Y in speed mode. Throws
+    // ArithmeticError if that does not fit a float.
+    void Picture1_MouseMove(float X, float Y);
 
     // Makes pic(i) the drawing area's picture, i taken on the ring of 28 frames.
     void showpic(int i);
 
-    // Fills pic from the holders, shows frame 0, one pump pass per further frame.
+    // Fills pic from the frame holders, shows frame 0, one pump pass per further frame; stops
+    // early when a handler asks to end.
     void loadpics();
 
     std::array<const Frame*, kFrameCount> pic{};  // frame table, filled by loadpics
 
 private:
+    // Hands `events` to their handlers in order, none after an end request.
+    void handleAll(const std::vector<Event>& events);
+
     WindowSystem& window_;
-    FrameHolders& holders_;
     bool activated_ = false;
+    bool endRequested_ = false;
 };

@@ -3,8 +3,9 @@
 #include <chrono>
 #include <cstdint>
 
-// One idle step of a pause: k = 1000000 gives about one frame a second.
+// One idle step of a pause: the pause at activation, 1000000 of them, is about a second.
 inline constexpr std::chrono::microseconds kIdleStep{1};
 
-// floor(k) + 1 for k >= 0, 0 for a negative k; saturates far beyond any pace in use.
-std::uint64_t idleStepsFor(float k);
+// floor(pauseLength) + 1 for pauseLength >= 0, 0 for a negative one; saturates far beyond any
+// pace in use.
+std::uint64_t idleStepsFor(float pauseLength);

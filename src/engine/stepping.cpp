@@ -1,75 +1,85 @@
 #include "engine/main_form.hpp"
 
-// Every test below sees what the earlier ones left; none is an alternative to
-// another. `%` truncates towards zero, which the swing mode relies on to reach
-// frames 10 to 17 from negative positions.
+// Every test below sees what the earlier ones left; none is an alternative to another. `%`
+// truncates towards zero, which the swing mode relies on to reach frames 10 to 17 from negative
+// positions.
+
+namespace {
+
+constexpr int kSwingPositions = 9;     // the marker frames
+constexpr int kFirstMarkerFrame = 18;  // the frame of swing position 0
+constexpr int kTopPosition = kSwingPositions - 1;
+
+}  // namespace
 
 std::int16_t MainForm::stepcycle() {
-    if (n == -1) {
-        l = static_cast<std::int16_t>((l + kFrameCount - 5) % kFrameCount);
-        mm = 0;
-        m = 1;
-        n = 1;
+    if (command == kTurnBackward) {
+        position = static_cast<std::int16_t>((position + kFrameCount - 5) % kFrameCount);
+        forwardCommanded = 0;
+        runningBackward = 1;
+        command = kRunning;
     }
-    if (n == 3) {
-        l = static_cast<std::int16_t>((l + 1) % kFrameCount);
-        m = 0;
-        mm = 1;
-        n = 1;
+    if (command == kTurnForward) {
+        position = static_cast<std::int16_t>((position + 1) % kFrameCount);
+        runningBackward = 0;
+        forwardCommanded = 1;
+        command = kRunning;
     }
-    if (n == -2) {
-        l = static_cast<std::int16_t>((l + kFrameCount - 1 + m + mm) % kFrameCount);
-        mm = 0;
-        m = 0;
-        n = 0;
+    if (command == kStepBack) {
+        position = static_cast<std::int16_t>(
+            (position + kFrameCount - 1 + runningBackward + forwardCommanded) % kFrameCount);
+        forwardCommanded = 0;
+        runningBackward = 0;
+        command = kStopped;
     }
-    if (n == 2) {
-        l = static_cast<std::int16_t>((l + 1 - m - mm) % kFrameCount);
-        mm = 0;
-        m = 0;
-        n = 0;
+    if (command == kStepForward) {
+        position = static_cast<std::int16_t>((position + 1 - runningBackward - forwardCommanded) %
+                                             kFrameCount);
+        forwardCommanded = 0;
+        runningBackward = 0;
+        command = kStopped;
     }
-    if (n != 0 && m == 0) {
-        l = static_cast<std::int16_t>((l + n) % kFrameCount);
+    if (command != kStopped && runningBackward == 0) {
+        position = static_cast<std::int16_t>((position + command) % kFrameCount);
     }
-    if (m == 1) {
-        l = static_cast<std::int16_t>((l + kFrameCount - 1) % kFrameCount);
+    if (runningBackward == 1) {
+        position = static_cast<std::int16_t>((position + kFrameCount - 1) % kFrameCount);
     }
-    return l;
+    return position;
 }
 
 std::int16_t MainForm::stepswing() {
-    if (n == -1) {
-        l = static_cast<std::int16_t>((l + 8) % 9);
-        mm = 0;
-        m = 1;
-        n = 1;
+    if (command == kTurnBackward) {
+        position = static_cast<std::int16_t>((position + kTopPosition) % kSwingPositions);
+        forwardCommanded = 0;
+        runningBackward = 1;
+        command = kRunning;
     }
-    if (n == 3) {
-        l = static_cast<std::int16_t>((l + 1) % 9);
-        m = 0;
-        mm = 1;
-        n = 1;
+    if (command == kTurnForward) {
+        position = static_cast<std::int16_t>((position + 1) % kSwingPositions);
+        runningBackward = 0;
+        forwardCommanded = 1;
+        command = kRunning;
     }
-    if (n != 0 && m == 0) {
-        l = static_cast<std::int16_t>((l + n) % 9);
+    if (command != kStopped && runningBackward == 0) {
+        position = static_cast<std::int16_t>((position + command) % kSwingPositions);
     }
-    if (m == 1) {
-        l = static_cast<std::int16_t>((l + 8) % 9);
+    if (runningBackward == 1) {
+        position = static_cast<std::int16_t>((position + kTopPosition) % kSwingPositions);
     }
-    if (l > 8) {
-        l = 8;
+    if (position > kTopPosition) {
+        position = kTopPosition;
     }
-    const auto frame = static_cast<std::int16_t>(l + 18);
-    // Reverse at the ends by writing the ordinary command codes, so a key
-    // pressed in the following pause replaces the reversal.
-    if (l == 8) {
-        l = 9;
-        n = -1;
+    const auto frame = static_cast<std::int16_t>(position + kFirstMarkerFrame);
+    // Reverse at the ends by writing the ordinary command codes, so a key pressed in the
+    // following pause replaces the reversal. Past either end means: that end was just shown.
+    if (position == kTopPosition) {
+        position = kTopPosition + 1;
+        command = kTurnBackward;
     }
-    if (l == 0) {
-        l = -1;
-        n = 3;
+    if (position == 0) {
+        position = -1;
+        command = kTurnForward;
     }
     return frame;
 }

@@ -1,5 +1,6 @@
 #include "ui/screen_density.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -38,6 +39,8 @@ int xftDpi(const char* resources) {
     }
     char* end = nullptr;
     const double dpi = std::strtod(value.addr, &end);
+    // A resource file keeps the blanks after a value, as xrdb does.
+    while (end != value.addr && std::isspace(static_cast<unsigned char>(*end))) ++end;
     if (end == value.addr || *end != 0 || !(dpi >= 1.0 && dpi <= kMostDpi)) {
         return kStandardDpi;
     }

@@ -8,12 +8,6 @@
 
 #include "ui/typed_text.hpp"
 
-namespace {
-
-constexpr std::int16_t kEscape = 27;
-
-}  // namespace
-
 void translateEvent(const SDL_Event& event, const PointerMapping& pointer,
                     std::vector<Event>& out) {
     switch (event.type) {
@@ -31,7 +25,7 @@ void translateEvent(const SDL_Event& event, const PointerMapping& pointer,
         case SDL_KEYDOWN:
             // ESC types no text; it is the one key passed on as a code of its own.
             if (event.key.keysym.sym == SDLK_ESCAPE) {
-                out.push_back(Event::typed(kEscape));
+                out.push_back(Event::typed(kEscapeCharacter));
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -59,7 +59,7 @@ bool plainCopyFits(SDL_Window* window) {
 // The screen's depth in bits and whether its visual is TrueColor, for an X11 window; nullopt
 // for other drivers.
 std::optional<std::pair<int, bool>> xScreenDepth(SDL_Window* window) {
-    SDL_SysWMinfo info;
+    SDL_SysWMinfo info{};
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         return std::nullopt;
@@ -88,7 +88,7 @@ std::string cannotDraw(SDL_Window* window, const std::string& asked) {
 // server held it when SDL connected. Elsewhere the standard 96; a Wayland compositor scales
 // the window's pixels itself, which the window surface's size then shows.
 int desktopDpi(SDL_Window* window) {
-    SDL_SysWMinfo info;
+    SDL_SysWMinfo info{};
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         return kStandardDpi;
@@ -102,7 +102,7 @@ int desktopDpi(SDL_Window* window) {
 // window is shown, which is when SDL makes its toplevel, and before the first frame's commit,
 // which is when the compositor places it.
 void askForOneSize(SDL_Window* window) {
-    SDL_SysWMinfo info;
+    SDL_SysWMinfo info{};
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND ||
         info.info.wl.xdg_toplevel == nullptr) {
@@ -143,6 +143,9 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
         signal(SIGPIPE, SIG_IGN);
         XSetIOErrorHandler(displayLost);
     }
+    // Nothing dropped on the window is taken; SDL would hold each file name until handed out.
+    SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+    SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     // Made at 96 pixels an inch and sized for the desktop's density before it is first shown:
     // on X the density comes from the server SDL has connected to. A Wayland compositor
     // gives a high-density window a surface of more pixels than its size in points.
@@ -248,27 +251,34 @@ const Frame* SdlWindowSystem::picture(std::size_t i) {
     return &frames_[i];
 }
 
-void SdlWindowSystem::run(MainForm& form) {
+void SdlWindowSystem::show() {
     SDL_ShowWindow(window_.get());
     askForOneSize(window_.get());
-    for (;;) {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) != 0) {
-            dispatch(form, event);
-        }
-        pumpEvents(form);
-    }
 }
 
-void SdlWindowSystem::pumpEvents(MainForm& form) {
+std::vector<Event> SdlWindowSystem::waitEvents() {
+    // One event at a time: the activation's handler runs the loading and the loop, whose passes
+    // must find what came after it still waiting.
+    std::vector<Event> events;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        dispatch(form, event);
+    if (SDL_WaitEvent(&event) != 0) {
+        translate(event, events);
     }
     repaintIfNeeded();
+    return events;
 }
 
-void SdlWindowSystem::dispatch(MainForm& form, const SDL_Event& event) {
+std::vector<Event> SdlWindowSystem::pumpEvents() {
+    std::vector<Event> events;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        translate(event, events);
+    }
+    repaintIfNeeded();
+    return events;
+}
+
+void SdlWindowSystem::translate(const SDL_Event& event, std::vector<Event>& events) {
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
             case SDL_WINDOWEVENT_EXPOSED:
@@ -287,12 +297,7 @@ void SdlWindowSystem::dispatch(MainForm& form, const SDL_Event& event) {
                 break;
         }
     }
-    // Local: the activation's handler runs the loop, whose passes come back here.
-    std::vector<Event> events;
     translateEvent(event, PointerMapping{layout_.scale, pixelsPerPoint_}, events);
-    for (const Event& translated : events) {
-        form.handle(translated);
-    }
 }
 
 void SdlWindowSystem::repaintIfNeeded() {
@@ -303,11 +308,13 @@ void SdlWindowSystem::repaintIfNeeded() {
     if (screen == nullptr) {
         return;  // nothing to paint into now; the next expose brings it back
     }
-    if (screen != screen_) {
+    if (screen != screen_ || screen->w != screenWidth_ || screen->h != screenHeight_) {
         // SDL makes the window surface anew when the window's size changes, as a compositor's
         // first placing of the window may do, or when a Wayland compositor gives it another
         // scale; a new one holds nothing yet.
         screen_ = screen;
+        screenWidth_ = screen->w;
+        screenHeight_ = screen->h;
         exposed_ = true;
         fitToSurface(*screen);
     }
@@ -349,12 +356,6 @@ void SdlWindowSystem::setPicture(const Frame* picture) {
         // for each further frame before its pass, and frame 0 must not wait for them.
         repaintIfNeeded();
     }
-}
-
-void SdlWindowSystem::endProgram() {
-    // exit() unwinds no stack, so the window goes here.
-    closeWindow();
-    std::exit(0);
 }
 
 void SdlWindowSystem::pause(std::uint64_t idleSteps) { sleepIdleSteps(idleSteps); }

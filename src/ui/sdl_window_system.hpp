@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/frame.hpp"
-#include "engine/main_form.hpp"
 #include "engine/window_system.hpp"
 #include "frames/frame_decoding.hpp"
 #include "ui/scaled_blit.hpp"
@@ -31,9 +31,9 @@ struct SdlWindowDestroy {
 };
 using SdlWindow = std::unique_ptr<SDL_Window, SdlWindowDestroy>;
 
-// The window system of the real program: one SDL window whose client area is
-// the drawing area. Translates SDL events into the form's handlers.
-class SdlWindowSystem final : public WindowSystem, public FrameHolders {
+// The window system of the real program: one SDL window whose client area is the drawing area.
+// Its passes return SDL's events as the form's.
+class SdlWindowSystem final : public WindowSystem {
 public:
     // Opens the window `description` describes, hidden, then starts decoding its frames (frame
     // 0 first, the rest on worker threads once frame 0 is on screen). Returns nullptr and sets
@@ -43,13 +43,12 @@ public:
                                                    std::string& error);
     ~SdlWindowSystem() override;
 
-    // Shows the window and dispatches events until the program ends; the window's
-    // first showing is its activation and runs form.Form_Activate(), which never comes back.
-    [[noreturn]] void run(MainForm& form);
+    // Shows the window; its showing comes back from a pass as the window's activation.
+    void show();
 
-    void pumpEvents(MainForm& form) override;
+    std::vector<Event> waitEvents() override;
+    std::vector<Event> pumpEvents() override;
     void setPicture(const Frame* picture) override;
-    [[noreturn]] void endProgram() override;
     void pause(std::uint64_t idleSteps) override;
 
     // The holders' pictures: frame i once decoded, drawn straight from the decoder's memory.
@@ -59,7 +58,8 @@ public:
 private:
     SdlWindowSystem(SdlVideo video, SdlWindow window, std::unique_ptr<FrameDecoding> decoding,
                     const WindowDescription& description, int dpi);
-    void dispatch(MainForm& form, const SDL_Event& event);
+    // Notes what `event` tells the window itself, and appends the form's events it carries.
+    void translate(const SDL_Event& event, std::vector<Event>& events);
     void repaintIfNeeded();
     // Lays the window out for the pixels of a new window surface.
     void fitToSurface(const SDL_Surface& screen);
@@ -74,7 +74,11 @@ private:
     std::array<SdlSurface, kFrameCount> surfaces_{};  // views of the decoded pixels, once ready
     const Frame* picture_ = nullptr;                  // the drawing area's picture
     const Frame* painted_ = nullptr;                  // the picture on screen
-    const SDL_Surface* screen_ = nullptr;             // the window surface last painted
+    // The window surface last painted and its size: SDL may make a surface of another size
+    // at the address it just freed.
+    const SDL_Surface* screen_ = nullptr;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
     bool exposed_ = true;
     bool focusTaken_ = false;
     const WindowDescription& description_;

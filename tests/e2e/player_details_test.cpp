@@ -304,8 +304,10 @@ TEST(WindowIcon, NetWmIconCarriesTheSixtyFourPixelPictureTheBuildMade) {
     // Format 32 comes to the client as an array of long, one value each.
     std::vector<unsigned long> values;
     if (data != nullptr) {
-        const auto* longs = reinterpret_cast<const unsigned long*>(data);
-        values.assign(longs, longs + count);
+        if (type == XA_CARDINAL && format == 32) {  // else fewer bytes than longs came
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            values.assign(longs, longs + count);
+        }
         XFree(data);
     }
     ASSERT_EQ(type, XA_CARDINAL) << "no _NET_WM_ICON of type CARDINAL";

@@ -166,6 +166,9 @@ SyntheticInput::SyntheticInput(const std::string& display) : connection_(display
     XDisplayKeycodes(d, &low, &high);
     int perKeycode = 0;
     KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &perKeycode);
+    if (map == nullptr || perKeycode <= 0) {
+        throw std::runtime_error("the X server gave no keyboard mapping");
+    }
     for (int code = high; code >= low; --code) {
         const KeySym* syms = map + (code - low) * perKeycode;
         if (std::all_of(syms, syms + perKeycode, [](KeySym s) { return s == NoSymbol; })) {

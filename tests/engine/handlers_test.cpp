@@ -23,15 +23,17 @@ TEST(Keyboard, CommandCodesAndIgnoredCharacters) {
     };
     for (const auto& c : cases) {
         Session s(1000);
-        s.form->n = 1;
+        s.form->command = 1;
         s.form->Picture1_KeyPress(c.code);
-        EXPECT_EQ(s.form->n, c.n) << "code " << c.code;
-        EXPECT_EQ(s.form->cont, c.cont) << "code " << c.code;
-        EXPECT_FALSE(s.window.ended) << "code " << c.code;
-        EXPECT_EQ(s.form->k, 0.0f);
+        EXPECT_EQ(s.form->command, c.n) << "code " << c.code;
+        EXPECT_EQ(s.form->playMode, c.cont) << "code " << c.code;
+        EXPECT_FALSE(s.ended()) << "code " << c.code;
+        EXPECT_EQ(s.form->pauseLength, 0.0f);
         // One by one: in a sum, l = -1 and m = 1 would pass as nothing written.
         const MainForm& f = *s.form;
-        EXPECT_EQ((std::vector<int>{f.l, f.m, f.mm, f.nm}), (std::vector<int>{0, 0, 0, 0}))
+        EXPECT_EQ(
+            (std::vector<int>{f.position, f.runningBackward, f.forwardCommanded, f.pointerMode}),
+            (std::vector<int>{0, 0, 0, 0}))
             << "code " << c.code;
     }
 }
@@ -41,11 +43,11 @@ TEST(Keyboard, SpaceTogglesAndEscEnds) {
     std::vector<int> modes;
     for (int i = 0; i < 3; ++i) {
         s.form->Picture1_KeyPress(' ');
-        modes.push_back(s.form->cont);
+        modes.push_back(s.form->playMode);
     }
     EXPECT_EQ(modes, (std::vector<int>{1, 0, 1}));
-    EXPECT_THROW(s.form->Picture1_KeyPress(27), ProgramEnded);
-    EXPECT_TRUE(s.window.ended);
+    s.form->Picture1_KeyPress(27);
+    EXPECT_TRUE(s.ended());
 }
 
 TEST(Keyboard, SamePassLastWriterWins) {
@@ -74,22 +76,22 @@ TEST(Keyboard, SamePassLastWriterWins) {
 TEST(Pointer, ClickTogglesAndSavesTheMotion) {
     Session s(1000);
     auto& f = *s.form;
-    f.n = 1;
-    f.m = 1;  // running backward
+    f.command = 1;
+    f.runningBackward = 1;  // running backward
     f.Picture1_Click();
-    EXPECT_EQ(f.nm, 1);
-    EXPECT_EQ(f.n1, 1);
-    EXPECT_EQ(f.m1, 1);
-    EXPECT_EQ(f.mm1, 0);
-    f.n = 2;  // scrubbing changes the motion
-    f.m = 0;
+    EXPECT_EQ(f.pointerMode, 1);
+    EXPECT_EQ(f.savedCommand, 1);
+    EXPECT_EQ(f.savedRunningBackward, 1);
+    EXPECT_EQ(f.savedForwardCommanded, 0);
+    f.command = 2;  // scrubbing changes the motion
+    f.runningBackward = 0;
     f.Picture1_Click();
-    EXPECT_EQ(f.nm, 0);
-    EXPECT_EQ(f.n, 1);
-    EXPECT_EQ(f.m, 1);
-    EXPECT_EQ(f.mm, 0);
+    EXPECT_EQ(f.pointerMode, 0);
+    EXPECT_EQ(f.command, 1);
+    EXPECT_EQ(f.runningBackward, 1);
+    EXPECT_EQ(f.forwardCommanded, 0);
     f.Picture1_Click();
-    EXPECT_EQ(f.nm, 1);
+    EXPECT_EQ(f.pointerMode, 1);
 }
 
 TEST(Pointer, SpeedModeSetsThePace) {
@@ -117,10 +119,10 @@ TEST(Pointer, SpeedModeSetsThePace) {
     };
     for (const auto& c : cases) {
         Session s(1000);
-        s.form->Picture1_MouseMove(1, 1, c.X, c.Y);
-        EXPECT_EQ(s.form->k, c.k) << c.X << " " << c.Y;
-        EXPECT_EQ(s.form->n, 0);  // speed mode never touches the motion
-        EXPECT_EQ(s.form->yyy, 0.0f);
+        s.form->Picture1_MouseMove(c.X, c.Y);
+        EXPECT_EQ(s.form->pauseLength, c.k) << c.X << " " << c.Y;
+        EXPECT_EQ(s.form->command, 0);  // speed mode never touches the motion
+        EXPECT_EQ(s.form->lastScrubY, 0.0f);
     }
 
     const struct {
@@ -139,7 +141,7 @@ TEST(Pointer, SpeedModeSetsThePace) {
     for (const auto& e : errors) {
         Session s(1000);
         try {
-            s.form->Picture1_MouseMove(0, 0, e.X, e.Y);
+            s.form->Picture1_MouseMove(e.X, e.Y);
             ADD_FAILURE() << "no error for " << e.X << " * 70 * " << e.Y;
         } catch (const ArithmeticError& error) {
             EXPECT_NE(std::string(error.what()).find(e.what), std::string::npos) << error.what();
@@ -150,7 +152,7 @@ TEST(Pointer, SpeedModeSetsThePace) {
 TEST(Pointer, ScrubModeMotion) {
     Session s(1000);
     auto& f = *s.form;
-    f.n = 1;
+    f.command = 1;
     f.Picture1_Click();
     const struct {
         float X, Y;
@@ -164,21 +166,21 @@ TEST(Pointer, ScrubModeMotion) {
         {2, -1, 2},
     };
     for (const auto& mv : moves) {
-        f.Picture1_MouseMove(1, 0, mv.X, mv.Y);
-        EXPECT_EQ(f.n, mv.n) << "Y " << mv.Y;
-        EXPECT_EQ(f.k, 10000.0f);
-        EXPECT_EQ(f.yyy, mv.Y);
+        f.Picture1_MouseMove(mv.X, mv.Y);
+        EXPECT_EQ(f.command, mv.n) << "Y " << mv.Y;
+        EXPECT_EQ(f.pauseLength, 10000.0f);
+        EXPECT_EQ(f.lastScrubY, mv.Y);
     }
     // Leaving scrub mode keeps k and yyy; re-entering compares with the old yyy.
     f.Picture1_Click();
-    EXPECT_EQ(f.n, 1);
-    EXPECT_EQ(f.k, 10000.0f);
-    f.Picture1_MouseMove(0, 0, 3, 4);
-    EXPECT_EQ(f.k, 840.0f);
-    EXPECT_EQ(f.yyy, -1.0f);
+    EXPECT_EQ(f.command, 1);
+    EXPECT_EQ(f.pauseLength, 10000.0f);
+    f.Picture1_MouseMove(3, 4);
+    EXPECT_EQ(f.pauseLength, 840.0f);
+    EXPECT_EQ(f.lastScrubY, -1.0f);
     f.Picture1_Click();
-    f.Picture1_MouseMove(0, 0, 3, -2);
-    EXPECT_EQ(f.n, -2);
+    f.Picture1_MouseMove(3, -2);
+    EXPECT_EQ(f.command, -2);
 }
 
 TEST(Pointer, ScrubbingSessions) {
@@ -272,22 +274,22 @@ TEST(Invariants, HoldUnderRandomInput) {
                 ASSERT_EQ(session.window.pauses.back(), static_cast<std::uint64_t>(k) + 1)
                     << "pass " << pass;
             }
-            k = paceAfter(script[static_cast<std::size_t>(pass)], k, f.nm);
-            ASSERT_EQ(f.k, k) << "pass " << pass;
+            k = paceAfter(script[static_cast<std::size_t>(pass)], k, f.pointerMode);
+            ASSERT_EQ(f.pauseLength, k) << "pass " << pass;
             if (pass <= afterStep(0)) {
                 // Nothing steps while the frames load, and only the steps move l, m and mm.
-                ASSERT_EQ(f.l, 0) << "pass " << pass;
-                ASSERT_EQ(f.m, 0) << "pass " << pass;
-                ASSERT_EQ(f.mm, 0) << "pass " << pass;
+                ASSERT_EQ(f.position, 0) << "pass " << pass;
+                ASSERT_EQ(f.runningBackward, 0) << "pass " << pass;
+                ASSERT_EQ(f.forwardCommanded, 0) << "pass " << pass;
             }
-            ASSERT_TRUE(f.n >= -2 && f.n <= 3) << f.n;
-            ASSERT_FALSE(f.m == 1 && f.mm == 1);
-            ASSERT_TRUE(f.n != 0 || (f.m == 0 && f.mm == 0));
-            ASSERT_TRUE(f.l >= -8 && f.l <= 27) << f.l;
-            ASSERT_TRUE(f.cont == 0 || f.cont == 1);
-            ASSERT_TRUE(f.nm == 0 || f.nm == 1);
-            ASSERT_TRUE(f.m == 0 || f.m == 1);
-            ASSERT_TRUE(f.mm == 0 || f.mm == 1);
+            ASSERT_TRUE(f.command >= -2 && f.command <= 3) << f.command;
+            ASSERT_FALSE(f.runningBackward == 1 && f.forwardCommanded == 1);
+            ASSERT_TRUE(f.command != 0 || (f.runningBackward == 0 && f.forwardCommanded == 0));
+            ASSERT_TRUE(f.position >= -8 && f.position <= 27) << f.position;
+            ASSERT_TRUE(f.playMode == 0 || f.playMode == 1);
+            ASSERT_TRUE(f.pointerMode == 0 || f.pointerMode == 1);
+            ASSERT_TRUE(f.runningBackward == 0 || f.runningBackward == 1);
+            ASSERT_TRUE(f.forwardCommanded == 0 || f.forwardCommanded == 1);
         };
         session.activate();
         if (::testing::Test::HasFailure()) return;

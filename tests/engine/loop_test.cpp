@@ -24,11 +24,12 @@ TEST(Activation, LoadsShowsFrameZeroAndStartsTheRing) {
     EXPECT_EQ(w.pauses, (std::vector<std::uint64_t>{1000001, 1000001, 1000001}));
 
     const MainForm& f = *session->form;
-    EXPECT_EQ(f.n, 1);
-    EXPECT_EQ(f.k, 1000000.0f);
-    EXPECT_EQ((std::vector<int>{f.cont, f.nm, f.m, f.mm, f.n1, f.mm1, f.m1}),
+    EXPECT_EQ(f.command, 1);
+    EXPECT_EQ(f.pauseLength, 1000000.0f);
+    EXPECT_EQ((std::vector<int>{f.playMode, f.pointerMode, f.runningBackward, f.forwardCommanded,
+                                f.savedCommand, f.savedForwardCommanded, f.savedRunningBackward}),
               (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(f.yyy, 0.0f);
+    EXPECT_EQ(f.lastScrubY, 0.0f);
     for (int i = 0; i < kFrameCount; ++i) {
         EXPECT_EQ(session->indexOf(f.pic[static_cast<std::size_t>(i)]), i);
     }
@@ -52,7 +53,7 @@ TEST(Activation, FillsTheTableInIndexOrderAroundThePasses) {
     // ready yet holds up the filling at its own entry and no earlier.
     std::vector<int> inOrder(kFrameCount);
     for (int i = 0; i < kFrameCount; ++i) inOrder[static_cast<std::size_t>(i)] = i;
-    EXPECT_EQ(session.holders.taken, inOrder);
+    EXPECT_EQ(session.window.taken, inOrder);
 }
 
 TEST(Activation, LaterActivationStartsNothing) {
@@ -90,8 +91,8 @@ TEST(Activation, ClickWhileLoadingThenClickAfterwardsStops) {
         Session::run({{loadingPass(10), {Click{}, MouseMove{3, 4}}}, {afterStep(1), {Click{}}}}, 4);
     // The second click gives back what loading time held: n = 0, stopped.
     EXPECT_EQ(session->stepFrames(), (std::vector<int>{1, 1, 1, 1}));
-    EXPECT_EQ(session->form->yyy, 4.0f);  // motion in scrub mode during loading persists
-    EXPECT_EQ(session->form->nm, 0);
+    EXPECT_EQ(session->form->lastScrubY, 4.0f);  // motion in scrub mode during loading persists
+    EXPECT_EQ(session->form->pointerMode, 0);
 }
 
 TEST(Ending, EndRequestsStopAtOnce) {
@@ -111,7 +112,7 @@ TEST(Ending, EndRequestsStopAtOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto session = Session::run({{c.pass, c.events}}, 40);
-        EXPECT_TRUE(session->window.ended);
+        EXPECT_TRUE(session->ended());
         EXPECT_EQ(session->window.passes, c.pass);
         EXPECT_EQ(static_cast<int>(session->window.handed.size()), c.handed);
     }
@@ -121,10 +122,10 @@ TEST(Ending, EscDropsTheEventsBehindIt) {
     auto session =
         Session::run({{afterStep(2), {key(' '), kEsc, Click{}, key('-'), DblClick{}}}}, 10);
     const MainForm& f = *session->form;
-    EXPECT_TRUE(session->window.ended);
-    EXPECT_EQ(f.cont, 1);  // handled before the ESC
-    EXPECT_EQ(f.nm, 0);    // the click behind it never ran
-    EXPECT_EQ(f.n, 1);
+    EXPECT_TRUE(session->ended());
+    EXPECT_EQ(f.playMode, 1);     // handled before the ESC
+    EXPECT_EQ(f.pointerMode, 0);  // the click behind it never ran
+    EXPECT_EQ(f.command, 1);
     EXPECT_EQ(session->stepFrames(), (std::vector<int>{1, 2}));
 }
 
@@ -163,3 +164,24 @@ TEST(Pause, EachPauseEndsInOnePassWhateverK) {
 }
 
 }  // namespace
+
+TEST(Running, WaitsForTheActivationAndReturnsWhenAHandlerEndsTheProgram) {
+    // The run's first pass is the wait for the window's first events; the loading's and the
+    // loop's passes follow it, one number later than in the other tests.
+    Session waited(1 + afterStep(2) + 5);
+    waited.window.at(1, {key(' '), Activate{}});
+    waited.window.at(1 + afterStep(2), {kEsc, key(' ')});
+    waited.form->run();
+    EXPECT_TRUE(waited.ended());
+    EXPECT_EQ(waited.window.passes, 1 + afterStep(2));
+    EXPECT_EQ(waited.form->playMode,
+              1);  // typed before the window was shown; the ESC's follower lost
+    EXPECT_EQ(waited.stepFrames(), (std::vector<int>{19, 20}));
+
+    Session closed(50);
+    closed.window.at(1, {Event::closeRequest(), Activate{}});
+    closed.form->run();
+    EXPECT_TRUE(closed.ended());
+    EXPECT_TRUE(closed.window.handed.empty());  // never activated: nothing loaded or shown
+    EXPECT_TRUE(closed.window.taken.empty());
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,50 +30,55 @@ struct Activate {  // the window system reporting another activation
     operator Event() const { return Event::activation(); }
 };
 
-// Thrown by endProgram: the program has ended.
-struct ProgramEnded {};
-// Thrown when the script has run all the passes it was given.
-struct ScriptFinished {};
-
 // Pass numbers count every event-pump pass from 1: passes 1 to 27 are made
 // while the frames load, pass 27 + s ends the pause after loop step s.
 inline int loadingPass(int i) { return i; }
 inline int afterStep(int s) { return 27 + s; }
 
-// A window system without a window: delivers prepared events in given passes,
-// records what the screen would show, counts idle steps without sleeping.
+// A window system without a window: returns prepared events in given passes, records what the
+// screen would show, counts idle steps without sleeping. After the events of its last pass it
+// asks the form to end, as a closed window does.
 class ScriptedWindowSystem : public WindowSystem {
 public:
     explicit ScriptedWindowSystem(int lastPass) : lastPass_(lastPass) {}
 
-    // Events delivered, in this order, in pass number `pass`.
+    // Events returned, in this order, in pass number `pass`.
     void at(int pass, std::vector<Event> events) {
         auto& batch = script_[pass];
         batch.insert(batch.end(), events.begin(), events.end());
     }
 
+    // To watch the form between events, set `form` and one of these: the pass then hands its
+    // events to form->handle itself, one at a time as the form would, and returns none.
+    MainForm* form = nullptr;
     // Called after the handlers of every pass, while the loop is between steps.
     std::function<void(const MainForm&)> afterHandlers;
     // Called after every event a pass hands to the form.
     std::function<void(const MainForm&)> afterEvent;
 
-    void pumpEvents(MainForm& form) override {
+    std::vector<Event> waitEvents() override { return pumpEvents(); }
+
+    std::vector<Event> pumpEvents() override {
         ++passes;
+        std::vector<Event> events;
         if (auto it = script_.find(passes); it != script_.end()) {
-            for (const Event& event : it->second) {
-                form.handle(event);
-                if (afterEvent) {
-                    afterEvent(form);
-                }
-            }
-        }
-        if (afterHandlers) {
-            afterHandlers(form);
+            events = it->second;
         }
         onScreen.push_back(current_);
-        if (passes >= lastPass_) {
-            throw ScriptFinished{};
+        if (form != nullptr && (afterHandlers || afterEvent)) {
+            for (const Event& event : events) {
+                if (form->endRequested()) break;
+                form->handle(event);
+                if (afterEvent) afterEvent(*form);
+            }
+            if (afterHandlers) afterHandlers(*form);
+            events.clear();
         }
+        if (passes >= lastPass_) {
+            finished = true;
+            events.push_back(Event::closeRequest());
+        }
+        return events;
     }
 
     void setPicture(const Frame* picture) override {
@@ -80,18 +86,24 @@ public:
         handed.push_back(picture);
     }
 
-    [[noreturn]] void endProgram() override {
-        ended = true;
-        throw ProgramEnded{};
-    }
-
     void pause(std::uint64_t idleSteps) override { pauses.push_back(idleSteps); }
 
+    const Frame* picture(std::size_t i) override {
+        taken.push_back(static_cast<int>(i));
+        return &frames[i];
+    }
+
     int passes = 0;
-    bool ended = false;
+    bool finished = false;               // the last pass has been made
     std::vector<const Frame*> handed;    // every picture handed to the drawing area
     std::vector<const Frame*> onScreen;  // the picture on screen after each completed pass
     std::vector<std::uint64_t> pauses;   // idle steps of every pause
+    std::array<Frame, kFrameCount> frames = [] {
+        std::array<Frame, kFrameCount> all{};
+        for (std::size_t i = 0; i < all.size(); ++i) all[i].index = static_cast<int>(i);
+        return all;
+    }();                     // 28 distinct stand-in frames
+    std::vector<int> taken;  // holder indices in the order their pictures were taken
 
 private:
     int lastPass_;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,29 +12,13 @@ inline constexpr KeyPress kEsc{27};
 // Input for one pass: (pass number, events in order of arrival).
 using Script = std::vector<std::pair<int, std::vector<Event>>>;
 
-// 28 distinct stand-in frames; notes the order in which the form takes them.
-class ScriptedHolders : public FrameHolders {
-public:
-    ScriptedHolders() {
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            frames[i].index = static_cast<int>(i);
-        }
-    }
-    const Frame* picture(std::size_t i) override {
-        taken.push_back(static_cast<int>(i));
-        return &frames[i];
-    }
-
-    std::array<Frame, kFrameCount> frames{};
-    std::vector<int> taken;  // holder indices in the order their pictures were taken
-};
-
 // A form with 28 distinct stand-in frames on the scripted window system,
 // run from its first activation until the script or the program ends.
 class Session {
 public:
     explicit Session(int lastPass) : window(lastPass) {
-        form = std::make_unique<MainForm>(window, holders);
+        form = std::make_unique<MainForm>(window);
+        window.form = form.get();
     }
 
     // Runs `steps` loop steps (each with the pass that ends its pause) unless the program ends
@@ -49,18 +32,15 @@ public:
         return session;
     }
 
-    void activate() {
-        try {
-            form->Form_Activate();
-        } catch (const ScriptFinished&) {
-        } catch (const ProgramEnded&) {
-        }
-    }
+    void activate() { form->Form_Activate(); }
+
+    // Whether a handler ended the program before the script ran out.
+    bool ended() const { return form->endRequested() && !window.finished; }
 
     // Frame index of a picture handed to the screen, -1 for none.
     int indexOf(const Frame* picture) const {
-        for (std::size_t i = 0; i < holders.frames.size(); ++i) {
-            if (picture == &holders.frames[i]) {
+        for (std::size_t i = 0; i < window.frames.size(); ++i) {
+            if (picture == &window.frames[i]) {
                 return static_cast<int>(i);
             }
         }
@@ -81,7 +61,6 @@ public:
         return {all.begin() + (all.empty() ? 0 : 1), all.end()};
     }
 
-    ScriptedHolders holders;
     ScriptedWindowSystem window;
     std::unique_ptr<MainForm> form;
 };

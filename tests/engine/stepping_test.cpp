@@ -190,10 +190,10 @@ TEST(ModeSwitch, NegativePositionsReachEveryRingSlot) {
         SCOPED_TRACE(c.l);
         Session s(1000);
         s.form->loadpics();
-        s.form->l = c.l;
-        s.form->n = 0;  // stopped: the step keeps l as it is
+        s.form->position = c.l;
+        s.form->command = 0;  // stopped: the step keeps l as it is
         s.form->showpic(s.form->stepcycle());
-        EXPECT_EQ(s.form->l, c.l);
+        EXPECT_EQ(s.form->position, c.l);
         EXPECT_EQ(s.indexOf(s.window.handed.back()), c.frame);
     }
 }

@@ -48,6 +48,8 @@ TEST(XftDpi, TheDesktopsResourceOr96) {
         {"Xft.Dpi: 120\n", 120},  // by class
         {"*dpi: 168\n", 168},     // by a wildcard
         {"Xft.dpi: 96.6\n", 97},
+        {"Xft.dpi:\t144  \n", 144},  // blanks after the value, which xrdb keeps
+        {"Xft.dpi:\t144 x\n", 96},
         {"Xft.dpi: 2880\n", 2880},
         {"Xcursor.size: 48\n", 96},
         {"Xft.dpi: large\n", 96},
