@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "description/stream_layout.hpp"
 #include "description/window_description.hpp"
 #include "frames/large_page_block.hpp"
+#include "ui/display_failure.hpp"
 #include "ui/idle_sleep.hpp"
 #include "ui/scaled_blit.hpp"
 #include "ui/sdl_events.hpp"
@@ -128,12 +130,35 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     // driver and run on with no window anyone can see. Wayland needs its
     // runtime folder; without it, asking only prints a complaint. SDL_VIDEODRIVER
     // in the environment still wins.
+    if (const char* named = std::getenv("SDL_VIDEODRIVER"); named != nullptr && *named == 0) {
+        // Empty, SDL would try every driver it has, down to one that shows nothing.
+        unsetenv("SDL_VIDEODRIVER");
+    }
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
                             std::getenv("XDG_RUNTIME_DIR") != nullptr ? "x11,wayland" : "x11",
                             SDL_HINT_DEFAULT);
     SDL_ClearError();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = "cannot open a display: " + sdlReason("SDL found no video driver that starts");
+        const auto variable = [](const char* name) -> std::optional<std::string> {
+            const char* value = std::getenv(name);
+            return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+        };
+        DisplayFacts facts;
+        facts.sdlError = SDL_GetError();  // first, before any other call of SDL's
+        facts.display = variable("DISPLAY");
+        facts.waylandDisplay = variable("WAYLAND_DISPLAY");
+        facts.runtimeDir = variable("XDG_RUNTIME_DIR");
+        facts.videoDriver = variable("SDL_VIDEODRIVER");
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // SDL_VIDEODRIVER, else ours
+        facts.driversAsked = asked != nullptr ? asked : "";
+        if (const auto socket = waylandSocket(facts.waylandDisplay, facts.runtimeDir)) {
+            std::error_code ignored;
+            facts.waylandSocketThere = std::filesystem::exists(*socket, ignored);
+        }
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            facts.drivers.emplace_back(SDL_GetVideoDriver(i));
+        }
+        error = displayFailure(facts);
         return nullptr;
     }
     SdlVideo video(&kSdlStarted);  // SDL_Quit from here on, whichever way this returns

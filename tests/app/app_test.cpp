@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +92,64 @@ TEST(CommandLine, AnswersHelpAndVersionAndRefusesEverythingElse) {
         if (!c.usageOnStderr) {
             EXPECT_EQ(r.err, "");
         }
+    }
+}
+
+// Without a display the player says on one line which desktops it tried and what kept each
+// away, and exits with 1.
+TEST(NoDisplay, SaysWhatWasTriedAndWhy) {
+    ScratchDir scratch;
+    // An X display number with no server's socket on this machine.
+    int number = 1234;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    const std::string display = ":" + std::to_string(number);
+    // A runtime folder with a file where a compositor's socket would be, and nothing behind it.
+    const fs::path runtime = scratch.path() / "runtime";
+    fs::create_directory(runtime);
+    std::ofstream(runtime / "wayland-silent") << "";
+    const std::string start = std::string(PLAYER_PROGRAM_NAME) + ": cannot open a display: ";
+    const std::string noWayland = "; Wayland not tried, as XDG_RUNTIME_DIR is not set\n";
+    const struct {
+        std::string environment, line;
+    } cases[] = {
+        {"", start + "tried X11, but DISPLAY is not set" + noWayland},
+        // Empty, as unset: not every driver SDL has, its offscreen one with no window included.
+        {"SDL_VIDEODRIVER=", start + "tried X11, but DISPLAY is not set" + noWayland},
+        {"DISPLAY=" + display,
+         start + "tried X11, but no X server answers at DISPLAY=" + display + noWayland},
+        {"DISPLAY=" + display + " XDG_RUNTIME_DIR=" + quoted(runtime) +
+             " WAYLAND_DISPLAY=wayland-gone",
+         start + "tried X11, but no X server answers at DISPLAY=" + display +
+             "; tried Wayland, but no socket " + (runtime / "wayland-gone").string() +
+             " is there for WAYLAND_DISPLAY=wayland-gone\n"},
+        {"XDG_RUNTIME_DIR=" + quoted(runtime) + " WAYLAND_DISPLAY=wayland-silent",
+         start + "tried X11, but DISPLAY is not set; tried Wayland, but no compositor answers at " +
+             (runtime / "wayland-silent").string() + "\n"},
+    };
+    const std::string clean = "env -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u XDG_SESSION_TYPE ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const Outcome r = run(clean + c.environment + " " + quoted(PLAYER_PATH), scratch);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.line);
+    }
+
+    // Which drivers SDL has is its build's affair; the SDL the player is built with has x11
+    // and wayland.
+    const Outcome r = run(clean + "SDL_VIDEODRIVER=bogus " + quoted(PLAYER_PATH), scratch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    const std::string bogus =
+        start + "SDL_VIDEODRIVER=bogus names no video driver this SDL has; it has ";
+    ASSERT_EQ(r.err.rfind(bogus, 0), 0u) << r.err;
+    ASSERT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    ASSERT_EQ(r.err.back(), '\n') << r.err;
+    // Each name of the list between ", " and ",".
+    const std::string list =
+        ", " + r.err.substr(bogus.size(), r.err.size() - bogus.size() - 1) + ",";
+    for (const char* driver : {"x11", "wayland"}) {
+        EXPECT_NE(list.find(std::string(", ") + driver + ","), std::string::npos) << r.err;
     }
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the player knows when SDL has found no display to open: the environment as it was
+// (nullopt for a variable that is not set) and SDL's own answers. Plain data, so that the
+// wording is tested without SDL or a display.
+struct DisplayFacts {
+    std::optional<std::string> display;         // DISPLAY
+    std::optional<std::string> waylandDisplay;  // WAYLAND_DISPLAY
+    std::optional<std::string> runtimeDir;      // XDG_RUNTIME_DIR
+    std::optional<std::string> videoDriver;     // SDL_VIDEODRIVER
+    std::string driversAsked;                   // the comma-separated drivers SDL was asked to try
+    bool waylandSocketThere = false;            // whether the file waylandSocket() names exists
+    std::vector<std::string> drivers;           // the video drivers this SDL has, in its order
+    std::string sdlError;                       // SDL's reason for its failure to start
+};
+
+// The socket libwayland connects to for WAYLAND_DISPLAY `name`: an absolute name as it is,
+// else the name under `runtimeDir`; nullopt when `name` is unset, or relative with no
+// `runtimeDir`.
+std::optional<std::string> waylandSocket(const std::optional<std::string>& name,
+                                         const std::optional<std::string>& runtimeDir);
+
+// The one line, without the program's name, that says which desktops were tried and why each
+// failed, or which driver SDL_VIDEODRIVER names that SDL does not have. Starts "cannot open a
+// display: ".
+std::string displayFailure(const DisplayFacts& facts);

@@ -1,0 +1,135 @@
+// The line the player prints when it finds no display: what it tried, and what the user can
+// change, from the environment and SDL's answers alone.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/display_failure.hpp"
+
+namespace {
+
+const std::vector<std::string> kDrivers = {"x11",       "wayland", "KMSDRM",
+                                           "offscreen", "dummy",   "evdev"};
+constexpr std::nullopt_t unset = std::nullopt;
+
+TEST(DisplayFailure, SaysWhichDesktopsWereTriedAndWhy) {
+    // SDL_VIDEODRIVER unset: the player asks for X11, and for Wayland too where
+    // XDG_RUNTIME_DIR is set.
+    const struct {
+        std::optional<std::string> display, waylandDisplay, runtimeDir;
+        bool socketThere;
+        const char* line;
+    } cases[] = {
+        {unset, unset, unset, false,
+         "cannot open a display: tried X11, but DISPLAY is not set; Wayland not tried, as "
+         "XDG_RUNTIME_DIR is not set"},
+        {":1234", unset, "/run/user/1000", false,
+         "cannot open a display: tried X11, but no X server answers at DISPLAY=:1234; tried "
+         "Wayland, but WAYLAND_DISPLAY is not set"},
+        {unset, "wayland-1", "/run/user/1000", false,
+         "cannot open a display: tried X11, but DISPLAY is not set; tried Wayland, but no socket "
+         "/run/user/1000/wayland-1 is there for WAYLAND_DISPLAY=wayland-1"},
+        {unset, "wayland-1", "/run/user/1000", true,
+         "cannot open a display: tried X11, but DISPLAY is not set; tried Wayland, but no "
+         "compositor answers at /run/user/1000/wayland-1"},
+        {unset, "/tmp/compositor", "/run/user/1000", false,
+         "cannot open a display: tried X11, but DISPLAY is not set; tried Wayland, but no socket "
+         "/tmp/compositor is there for WAYLAND_DISPLAY=/tmp/compositor"},
+        {"", "", "/run/user/1000", false,
+         "cannot open a display: tried X11, but DISPLAY is empty; tried Wayland, but "
+         "WAYLAND_DISPLAY is empty"},
+        // Left out for want of a runtime folder, though the socket's name needs none.
+        {":0", "/tmp/compositor", unset, true,
+         "cannot open a display: tried X11, but no X server answers at DISPLAY=:0; Wayland not "
+         "tried, as XDG_RUNTIME_DIR is not set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        DisplayFacts facts;
+        facts.display = c.display;
+        facts.waylandDisplay = c.waylandDisplay;
+        facts.runtimeDir = c.runtimeDir;
+        facts.driversAsked = c.runtimeDir ? "x11,wayland" : "x11";
+        facts.waylandSocketThere = c.socketThere;
+        facts.drivers = kDrivers;
+        facts.sdlError = facts.driversAsked + " not available";
+        EXPECT_EQ(displayFailure(facts), c.line);
+    }
+}
+
+TEST(DisplayFailure, FollowsSdlVideoDriver) {
+    const struct {
+        const char* videoDriver;
+        std::optional<std::string> waylandDisplay, runtimeDir;
+        const char* line;
+    } cases[] = {
+        {"bogus", unset, unset,
+         "cannot open a display: SDL_VIDEODRIVER=bogus names no video driver this SDL has; it "
+         "has x11, wayland, KMSDRM, offscreen, dummy, evdev"},
+        {"bogus,nothing", unset, unset,
+         "cannot open a display: SDL_VIDEODRIVER=bogus,nothing names no video driver this SDL "
+         "has; it has x11, wayland, KMSDRM, offscreen, dummy, evdev"},
+        {",", unset, unset,
+         "cannot open a display: SDL_VIDEODRIVER=, names no video driver this SDL has; it has "
+         "x11, wayland, KMSDRM, offscreen, dummy, evdev"},
+        // SDL tries Wayland when named, with or without a runtime folder.
+        {"wayland", unset, unset,
+         "cannot open a display: SDL_VIDEODRIVER=wayland: tried Wayland, but WAYLAND_DISPLAY is "
+         "not set"},
+        {"wayland", "wayland-0", unset,
+         "cannot open a display: SDL_VIDEODRIVER=wayland: tried Wayland, but "
+         "WAYLAND_DISPLAY=wayland-0 needs XDG_RUNTIME_DIR, which is not set"},
+        {"Wayland", "wayland-0", "/run/user/0",
+         "cannot open a display: SDL_VIDEODRIVER=Wayland: tried Wayland, but no socket "
+         "/run/user/0/wayland-0 is there for WAYLAND_DISPLAY=wayland-0"},
+        {"kmsdrm", unset, unset,
+         "cannot open a display: SDL_VIDEODRIVER=kmsdrm: tried KMSDRM, which did not start"},
+        {"x11,bogus", unset, unset,
+         "cannot open a display: SDL_VIDEODRIVER=x11,bogus: tried X11, but DISPLAY is not set; "
+         "bogus is no driver this SDL has; it has x11, wayland, KMSDRM, offscreen, dummy, evdev"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.videoDriver);
+        DisplayFacts facts;
+        facts.waylandDisplay = c.waylandDisplay;
+        facts.runtimeDir = c.runtimeDir;
+        facts.videoDriver = c.videoDriver;
+        facts.driversAsked = c.videoDriver;  // the environment wins over the player's choice
+        facts.drivers = kDrivers;
+        facts.sdlError = std::string(c.videoDriver) + " not available";
+        EXPECT_EQ(displayFailure(facts), c.line);
+    }
+}
+
+TEST(DisplayFailure, PassesOnWhatSdlSaidOnceADriverConnected) {
+    // SDL's own reason is the one that helps when a desktop answered and then failed.
+    DisplayFacts facts;
+    facts.display = ":0";
+    facts.driversAsked = "x11";
+    facts.drivers = kDrivers;
+    facts.sdlError = "Couldn't find matching GLX visual";
+    EXPECT_EQ(displayFailure(facts), "cannot open a display: Couldn't find matching GLX visual");
+    facts.sdlError = "";
+    EXPECT_EQ(displayFailure(facts),
+              "cannot open a display: SDL found no video driver that starts");
+}
+
+TEST(WaylandSocket, ResolvesAsLibwaylandDoes) {
+    const struct {
+        std::optional<std::string> name, runtimeDir, socket;
+    } cases[] = {
+        {"wayland-0", "/run/user/1000", "/run/user/1000/wayland-0"},
+        {"/tmp/compositor", "/run/user/1000", "/tmp/compositor"},
+        {"/tmp/compositor", unset, "/tmp/compositor"},
+        {"wayland-0", unset, unset},
+        {unset, "/run/user/1000", unset},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.value_or("(unset)") + " in " + c.runtimeDir.value_or("(unset)"));
+        EXPECT_EQ(waylandSocket(c.name, c.runtimeDir), c.socket);
+    }
+}
+
+}  // namespace
