@@ -335,14 +335,16 @@ void WaylandDesktop::collectReports() {
         std::error_code failed;
         for (std::filesystem::directory_iterator report(folder, failed), end;
              !failed && report != end; report.increment(failed)) {
+            // Added to, not replaced: the test's own sanitizer may have written to the same
+            // name for the same process, between its fork and its exec.
             const std::filesystem::path from = report->path();
             const std::filesystem::path to = std::filesystem::path(named) / from.filename();
-            std::error_code notCopied;
-            std::filesystem::copy_file(from, to, notCopied);
-            if (notCopied) {
+            const std::string text = readFile(from);
+            std::ofstream out(to, std::ios::binary | std::ios::app);
+            if (!(out << text << std::flush)) {
                 // Not lost with the runtime folder: the test's output shows it.
-                std::fprintf(stderr, "a sanitizer report could not be put at %s (%s):\n%s\n",
-                             to.c_str(), notCopied.message().c_str(), readFile(from).c_str());
+                std::fprintf(stderr, "a sanitizer report could not be put at %s:\n%s\n", to.c_str(),
+                             text.c_str());
             }
         }
     }
