@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +41,14 @@ const passwd* desktopUser() {
     const passwd* user = getpwnam("nobody");
     if (user == nullptr) throw std::runtime_error("no user 'nobody' to run the compositor as");
     return user;
+}
+
+// Gives `path` to the desktop's user, who must enter, read and write what is made for it.
+void giveTo(const passwd* user, const std::string& path) {
+    if (chown(path.c_str(), user->pw_uid, user->pw_gid) != 0) {
+        throw std::runtime_error("cannot give " + path + " to " + user->pw_name + ": " +
+                                 std::strerror(errno));
+    }
 }
 
 // The node of the window of `pid` anywhere under `node`, tiled or floating.
@@ -142,11 +151,10 @@ void WaylandDesktop::start() {
                                << "\nxwayland disable\ndefault_border none\n"
                                   "default_floating_border none\n";
     if (const passwd* user = desktopUser()) {
-        if (chown(runtimeDir_.c_str(), user->pw_uid, user->pw_gid) != 0 ||
-            chown(configPath_.c_str(), user->pw_uid, user->pw_gid) != 0) {
-            throw std::runtime_error("cannot give " + runtimeDir_ + " to nobody");
-        }
+        giveTo(user, runtimeDir_);
+        giveTo(user, configPath_);
     }
+    sanitizerSettings_ = sanitizerSettings();
 
     SpawnOptions options;
     options.stderrPath = logPath_;
@@ -195,9 +203,9 @@ void WaylandDesktop::start() {
     pointerOut_ = out[0];
     try {
         pointer_ = std::make_unique<ChildProcess>(
-            onDesktop(
-                {E2E_POINTER_PATH, std::to_string(kOutputWidth), std::to_string(kOutputHeight)},
-                {}),
+            onDesktop({reachable(E2E_POINTER_PATH), std::to_string(kOutputWidth),
+                       std::to_string(kOutputHeight)},
+                      {}),
             pointerOptions);
     } catch (...) {
         close(in[0]);
@@ -221,6 +229,7 @@ void WaylandDesktop::shutDown() {
     keyboard_.reset();
     if (compositor_) compositor_->stop(SIGTERM, 3s);
     compositor_.reset();
+    collectReports();
     std::error_code ignored;
     if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_, ignored);
     if (!logPath_.empty()) unlink(logPath_.c_str());
@@ -237,13 +246,7 @@ std::vector<std::string> WaylandDesktop::onDesktop(
     }
     full.insert(full.end(), {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin",
                              "XDG_RUNTIME_DIR=" + runtimeDir_});
-    // The sanitizer build's settings reach its programs here as they do elsewhere; every
-    // program here draws through Mesa.
-    for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name)) full.push_back(std::string(name) + "=" + value);
-    }
-    const std::vector<std::string> asan = leakChecksOffForMesa();
-    full.insert(full.end(), asan.begin(), asan.end());
+    full.insert(full.end(), sanitizerSettings_.begin(), sanitizerSettings_.end());
     full.push_back("XCURSOR_PATH=" + runtimeDir_ + "/icons");
     full.push_back(std::string("XCURSOR_THEME=") + kCursorTheme);
     if (!waylandDisplay_.empty()) full.push_back("WAYLAND_DISPLAY=" + waylandDisplay_);
@@ -253,12 +256,98 @@ std::vector<std::string> WaylandDesktop::onDesktop(
     return full;
 }
 
-std::unique_ptr<ChildProcess> WaylandDesktop::launch(
-    const std::vector<std::string>& argv, const std::string& stderrPath,
-    const std::vector<std::string>& environment) const {
+std::unique_ptr<ChildProcess> WaylandDesktop::launch(std::vector<std::string> argv,
+                                                     const std::string& stderrPath,
+                                                     const std::vector<std::string>& environment) {
+    if (!argv.empty() && argv[0].find('/') != std::string::npos) argv[0] = reachable(argv[0]);
     SpawnOptions options;
     options.stderrPath = stderrPath;
     return std::make_unique<ChildProcess>(onDesktop(argv, environment), options);
+}
+
+std::string WaylandDesktop::reachable(const std::string& path) {
+    const passwd* user = desktopUser();
+    if (user == nullptr) return path;
+    const std::string original = std::filesystem::absolute(path).string();
+    if (const auto known = copies_.find(original); known != copies_.end()) return known->second;
+    // A folder for each copy, so that it keeps its name.
+    const std::string copies = runtimeDir_ + "/copies";
+    const std::string folder = copies + "/" + std::to_string(copies_.size());
+    const std::string copy = folder + "/" + std::filesystem::path(original).filename().string();
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(original, copy);
+    for (const std::string& made : {copies, folder, copy}) giveTo(user, made);
+    copies_.emplace(original, copy);
+    return copy;
+}
+
+std::vector<std::string> WaylandDesktop::sanitizerSettings() {
+    // The sanitizer build's settings reach its programs here as they do elsewhere; every
+    // program here draws through Mesa.
+    std::vector<std::string> settings;
+    for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) {
+            settings.push_back(std::string(name) + "=" + value);
+        }
+    }
+    const std::vector<std::string> asan = leakChecksOffForMesa();
+    settings.insert(settings.end(), asan.begin(), asan.end());
+    const passwd* user = desktopUser();
+    if (user == nullptr) return settings;
+
+    // "NAME=" and its options, "key=value" separated by ':' as scripts/sanitize.sh writes them.
+    for (std::string& setting : settings) {
+        const std::size_t nameEnd = setting.find('=') + 1;
+        std::string rewritten = setting.substr(0, nameEnd);
+        for (std::size_t from = nameEnd;;) {
+            const std::size_t to = setting.find(':', from);
+            std::string option = setting.substr(from, to == std::string::npos ? to : to - from);
+            const std::size_t equals = option.find('=');
+            const std::string key = option.substr(0, equals);
+            const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
+            if (key == "suppressions" && !value.empty()) {
+                option = key + "=" + reachable(value);
+            } else if (key == "log_path" && !value.empty() && value != "stderr" &&
+                       value != "stdout") {
+                // The sanitizer adds ".<pid>" to the path: a folder of the user's own for each.
+                const std::filesystem::path named = std::filesystem::absolute(value);
+                const std::string reports = runtimeDir_ + "/reports";
+                const std::string folder = reports + "/" + std::to_string(reportFolders_.size());
+                std::filesystem::create_directories(folder);
+                giveTo(user, reports);
+                giveTo(user, folder);
+                reportFolders_.emplace_back(folder, named.parent_path().string());
+                option = key + "=" + folder + "/" + named.filename().string();
+            }
+            rewritten += option;
+            if (to == std::string::npos) break;
+            rewritten += ':';
+            from = to + 1;
+        }
+        setting = rewritten;
+    }
+    return settings;
+}
+
+void WaylandDesktop::collectReports() {
+    // Called on the way to the destructor: nothing here throws.
+    for (const auto& [folder, named] : reportFolders_) {
+        std::error_code failed;
+        for (std::filesystem::directory_iterator report(folder, failed), end;
+             !failed && report != end; report.increment(failed)) {
+            // Added to, not replaced: the test's own sanitizer may have written to the same
+            // name for the same process, between its fork and its exec.
+            const std::filesystem::path from = report->path();
+            const std::filesystem::path to = std::filesystem::path(named) / from.filename();
+            const std::string text = readFile(from);
+            std::ofstream out(to, std::ios::binary | std::ios::app);
+            if (!(out << text << std::flush)) {
+                // Not lost with the runtime folder: the test's output shows it.
+                std::fprintf(stderr, "a sanitizer report could not be put at %s:\n%s\n", to.c_str(),
+                             text.c_str());
+            }
+        }
+    }
 }
 
 std::string WaylandDesktop::tool(const std::vector<std::string>& argv) const {

@@ -2,9 +2,11 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.hpp"
@@ -22,8 +24,11 @@ struct WaylandWindow {
 // A private headless Wayland compositor (sway, on its pixman renderer, with no input devices
 // and no X server) with one output of 1280 x 1024 points. Sway refuses to run as root: when the
 // tests run as root, the compositor and every program started here run as the user nobody, in a
-// runtime folder that user owns. Each program gets only this desktop's environment. Stopped,
-// and its folder removed, when destroyed.
+// runtime folder that user owns. The build tree may lie in a folder nobody cannot enter, so
+// nobody runs copies of the programs started by path, reads copies of the sanitizer's
+// suppression files, and writes its sanitizer reports in that folder, moved to where the
+// settings named when the desktop stops. Each program gets only this desktop's environment.
+// Stopped, and its folder removed, when destroyed.
 class WaylandDesktop {
 public:
     // Starts the compositor and waits until it takes clients; throws std::runtime_error with its
@@ -36,10 +41,11 @@ public:
     WaylandDesktop& operator=(const WaylandDesktop&) = delete;
 
     // Starts `argv` on this desktop, its stderr written to `stderrPath` (empty: discarded), with
-    // the "NAME=value" settings of `environment` beside the desktop's own.
-    std::unique_ptr<ChildProcess> launch(const std::vector<std::string>& argv,
+    // the "NAME=value" settings of `environment` beside the desktop's own. A program given by
+    // path runs from a copy when the desktop's user is another.
+    std::unique_ptr<ChildProcess> launch(std::vector<std::string> argv,
                                          const std::string& stderrPath,
-                                         const std::vector<std::string>& environment = {}) const;
+                                         const std::vector<std::string>& environment = {});
 
     // Runs a tool on this desktop to its end; throws when it fails or hangs.
     std::string tool(const std::vector<std::string>& argv) const;
@@ -66,12 +72,25 @@ private:
     std::vector<std::string> onDesktop(const std::vector<std::string>& argv,
                                        const std::vector<std::string>& extraEnvironment) const;
 
+    // Where the desktop's user reads the file at `path`: `path` itself when that user is the
+    // tests' own, else a copy in the runtime folder, made on first use.
+    std::string reachable(const std::string& path);
+    // The sanitizer settings of the tests' environment ("NAME=options") as the desktop's
+    // programs get them: the files they name reachable, reports written where they may write.
+    std::vector<std::string> sanitizerSettings();
+    // Puts the reports written in the runtime folder where the tests' settings named.
+    void collectReports();
+
     int scale_;
     std::string runtimeDir_;
     std::string configPath_;
     std::string logPath_;
     std::string waylandDisplay_;
     std::string swaySocket_;
+    std::vector<std::string> sanitizerSettings_;
+    std::map<std::string, std::string> copies_;  // a file of the tests' -> its copy
+    // The desktop user's report folders, each beside the folder the tests' settings named.
+    std::vector<std::pair<std::string, std::string>> reportFolders_;
     // Sends one command to the pointer and waits for its answer.
     void pointer(const std::string& command);
 
