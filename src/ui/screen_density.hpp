@@ -21,11 +21,6 @@ constexpr int unitsToPixels(std::int64_t units, int dpi) {
                                       : -((-half + kUnitsPerInch - 1) / kUnitsPerInch));
 }
 
-// The desktop's density from the text of an X screen's resource database (the root window's
-// RESOURCE_MANAGER): its Xft.dpi, to the nearest whole number. kStandardDpi when `resources` is
-// null or has no Xft.dpi, or its value is no number from 1 to 2880 (thirty times the standard).
-int xftDpi(const char* resources);
-
 // Where the window's parts lie at one density, in pixels.
 struct ScreenLayout {
     int dpi = kStandardDpi;

@@ -1,7 +1,5 @@
 #include "ui/sdl_window_system.hpp"
 
-#include <signal.h>
-
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
@@ -14,14 +12,11 @@
 #include <vector>
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <xdg-shell-client-protocol.h>
 
 #include "description/stream_layout.hpp"
 #include "description/window_description.hpp"
 #include "frames/large_page_block.hpp"
+#include "ui/desktop.hpp"
 #include "ui/display_failure.hpp"
 #include "ui/idle_sleep.hpp"
 #include "ui/scaled_blit.hpp"
@@ -33,87 +28,19 @@ namespace {
 // The light grey of an empty drawing area, seen in the strips beside the frame.
 constexpr Uint8 kBackground = 0xF0;
 
-// Xlib's own report of a lost display takes one line or two, by the error number at hand.
-// One line, as for every other failure; _Exit, since SDL_Quit at exit would talk to a server
-// that is gone.
-int displayLost(Display*) {
-    std::fputs(PLAYER_PROGRAM_NAME ": the connection to the display was lost\n", stderr);
-    std::_Exit(1);
-}
-
 // SDL's reason for the call that just failed, or `otherwise` when it gave none.
 std::string sdlReason(const char* otherwise) {
     const char* said = SDL_GetError();
     return said != nullptr && *said != 0 ? said : otherwise;
 }
 
-// Whether SDL can copy frames straight into the window's own memory: only its X11 driver has
-// such a surface, and only for screens whose pixels it knows: packed RGB of 16 or 32 bits a
-// pixel. SDL's format of the window is that of the visual its X11 window is made with.
-bool plainCopyFits(SDL_Window* window) {
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return false;
-    const Uint32 format = SDL_GetWindowPixelFormat(window);
-    return format != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_INDEXED(format) &&
-           !SDL_ISPIXELFORMAT_FOURCC(format) &&
-           (SDL_BYTESPERPIXEL(format) == 2 || SDL_BYTESPERPIXEL(format) == 4);
-}
-
-// The screen's depth in bits and whether its visual is TrueColor, for an X11 window; nullopt
-// for other drivers.
-std::optional<std::pair<int, bool>> xScreenDepth(SDL_Window* window) {
-    SDL_SysWMinfo info{};
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return std::nullopt;
-    }
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) {
-        return std::nullopt;
-    }
-    const int visualClass = attributes.visual->c_class;
-    return std::pair{attributes.depth, visualClass == TrueColor || visualClass == DirectColor};
-}
-
 // Why no window surface could be had, after SDL_GetWindowSurface failed.
 std::string cannotDraw(SDL_Window* window, const std::string& asked) {
     const std::string reason = sdlReason("SDL gave no reason");
-    if (const auto screen = xScreenDepth(window);
-        screen && (screen->first < 15 || !screen->second)) {
-        return "cannot draw on this screen: it has " + std::to_string(screen->first) +
-               " bits a pixel" + (screen->second ? "" : " through a colour map") +
-               ", and the player needs a TrueColor screen of 15 bits a pixel or more";
+    if (auto unfit = x11::unfitScreen(window)) {
+        return *unfit;
     }
     return "cannot draw in a window of " + asked + ": " + reason;
-}
-
-// The density the desktop asks of programs on an X screen: its Xft.dpi resource, as the X
-// server held it when SDL connected. Elsewhere the standard 96; a Wayland compositor scales
-// the window's pixels itself, which the window surface's size then shows.
-int desktopDpi(SDL_Window* window) {
-    SDL_SysWMinfo info{};
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return kStandardDpi;
-    }
-    return xftDpi(XResourceManagerString(info.info.x11.display));
-}
-
-// Under Wayland, asks the compositor for the window's size as its least and its most, as SDL
-// asks X11 window managers for a window that cannot be resized; a tiling compositor then floats
-// the window at that size instead of stretching it. SDL 2.26 says neither there. Called once the
-// window is shown, which is when SDL makes its toplevel, and before the first frame's commit,
-// which is when the compositor places it.
-void askForOneSize(SDL_Window* window) {
-    SDL_SysWMinfo info{};
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND ||
-        info.info.wl.xdg_toplevel == nullptr) {
-        return;
-    }
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    xdg_toplevel_set_min_size(info.info.wl.xdg_toplevel, width, height);
-    xdg_toplevel_set_max_size(info.info.wl.xdg_toplevel, width, height);
 }
 
 }  // namespace
@@ -121,8 +48,7 @@ void askForOneSize(SDL_Window* window) {
 std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription& description,
                                                          std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // A TrueColor visual, so that no colormap stands between the frame's pixels and the screen.
-    setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
+    x11::prepare();
     // The window class (the app id under Wayland) names the desktop entry, so that a task bar
     // groups the window with its launcher and shows its icon.
     setenv("SDL_VIDEO_X11_WMCLASS", PLAYER_APP_ID, 0);
@@ -134,9 +60,11 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
         // Empty, SDL would try every driver it has, down to one that shows nothing.
         unsetenv("SDL_VIDEODRIVER");
     }
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
-                            std::getenv("XDG_RUNTIME_DIR") != nullptr ? "x11,wayland" : "x11",
-                            SDL_HINT_DEFAULT);
+    std::string drivers(x11::driver());
+    if (drivers.empty() || std::getenv("XDG_RUNTIME_DIR") != nullptr) {
+        drivers += (drivers.empty() ? "" : ",") + std::string(wayland::driver());
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
     SDL_ClearError();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const auto variable = [](const char* name) -> std::optional<std::string> {
@@ -162,23 +90,22 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
         return nullptr;
     }
     SdlVideo video(&kSdlStarted);  // SDL_Quit from here on, whichever way this returns
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-        // A write to a server that has gone must fail and reach the handler, not kill the
-        // program with SIGPIPE before it can say why.
-        signal(SIGPIPE, SIG_IGN);
-        XSetIOErrorHandler(displayLost);
-    }
+    x11::watchTheConnection();
     // Nothing dropped on the window is taken; SDL would hold each file name until handed out.
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
-    // Made at 96 pixels an inch and sized for the desktop's density before it is first shown:
-    // on X the density comes from the server SDL has connected to. A Wayland compositor
-    // gives a high-density window a surface of more pixels than its size in points.
-    ScreenLayout layout = layOut(description, kStandardDpi);
+    // Made hidden at its size at 96 pixels an inch, and sized anew for the desktop's density
+    // before it is first shown: on X the density comes from the server SDL has connected to. A
+    // Wayland compositor gives a high-density window a surface of more pixels than its size in
+    // points.
     SDL_ClearError();
-    SdlWindow window(SDL_CreateWindow(
-        description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-        layout.clientWidth, layout.clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
+    SdlWindow window(SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                      SDL_WINDOWPOS_UNDEFINED,
+                                      unitsToPixels(description.clientWidth, kStandardDpi),
+                                      unitsToPixels(description.clientHeight, kStandardDpi),
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
+    const ScreenLayout layout = layOut(
+        description, window ? x11::desktopDpi(window.get()).value_or(kStandardDpi) : kStandardDpi);
     const auto asked = [&layout] {
         return std::to_string(layout.clientWidth) + " x " + std::to_string(layout.clientHeight) +
                " pixels on the " + SDL_GetCurrentVideoDriver() + " display";
@@ -187,8 +114,7 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
         error = "cannot open a window of " + asked() + ": " + sdlReason("SDL gave no reason");
         return nullptr;
     }
-    if (const int dpi = desktopDpi(window.get()); dpi != kStandardDpi) {
-        layout = layOut(description, dpi);
+    if (!layout.unscaled()) {
         SDL_SetWindowSize(window.get(), layout.clientWidth, layout.clientHeight);
         // Placed anew for its new size, as it was for the first one.
         SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -205,7 +131,7 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     // screen: no GL context, with its threads and memory, for pictures the processor draws,
     // and scales where the desktop asks, itself.
     // Elsewhere (Wayland, screens of 30 bits) the surface is a texture of SDL's renderer.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, plainCopyFits(window.get()) ? "0" : "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11::plainCopyFits(window.get()) ? "0" : "1");
     SDL_ClearError();
     SDL_Surface* const screen = SDL_GetWindowSurface(window.get());
     if (screen == nullptr) {
@@ -224,7 +150,7 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
         description.frames, SDL_BYTEORDER == SDL_LIL_ENDIAN ? PixelLayout::Bgrx : PixelLayout::Xrgb,
         decodingWorkers());
     return std::unique_ptr<SdlWindowSystem>(new SdlWindowSystem(
-        std::move(video), std::move(window), std::move(decoding), description, layout.dpi));
+        std::move(video), std::move(window), std::move(decoding), description, layout));
 }
 
 void SdlQuit::operator()(const char*) const { SDL_Quit(); }
@@ -232,13 +158,13 @@ void SdlWindowDestroy::operator()(SDL_Window* window) const { SDL_DestroyWindow(
 
 SdlWindowSystem::SdlWindowSystem(SdlVideo video, SdlWindow window,
                                  std::unique_ptr<FrameDecoding> decoding,
-                                 const WindowDescription& description, int dpi)
+                                 const WindowDescription& description, const ScreenLayout& layout)
     : video_(std::move(video)),
       window_(std::move(window)),
       decoding_(std::move(decoding)),
       description_(description),
-      dpi_(dpi),
-      layout_(layOut(description, dpi)) {
+      dpi_(layout.dpi),
+      layout_(layout) {
     for (std::size_t i = 0; i < frames_.size(); ++i) {
         frames_[i].index = static_cast<int>(i);
     }
@@ -278,7 +204,7 @@ const Frame* SdlWindowSystem::picture(std::size_t i) {
 
 void SdlWindowSystem::show() {
     SDL_ShowWindow(window_.get());
-    askForOneSize(window_.get());
+    wayland::askForOneSize(window_.get());
 }
 
 std::vector<Event> SdlWindowSystem::waitEvents() {
@@ -366,11 +292,7 @@ void SdlWindowSystem::repaintIfNeeded() {
 }
 
 void SdlWindowSystem::fitToSurface(const SDL_Surface& screen) {
-    int points = 0;
-    SDL_GetWindowSize(window_.get(), &points, nullptr);
-    // On X a pixel is a point and the density is the desktop's; a Wayland compositor that
-    // scales the window by 2 gives it a surface of twice its size in points.
-    pixelsPerPoint_ = points > 0 && screen.w > points ? (screen.w + points / 2) / points : 1;
+    pixelsPerPoint_ = wayland::pixelsPerPoint(window_.get(), screen);
     layout_ = layOut(description_, dpi_ * pixelsPerPoint_);
 }
 

@@ -57,7 +57,7 @@ public:
 
 private:
     SdlWindowSystem(SdlVideo video, SdlWindow window, std::unique_ptr<FrameDecoding> decoding,
-                    const WindowDescription& description, int dpi);
+                    const WindowDescription& description, const ScreenLayout& layout);
     // Notes what `event` tells the window itself, and appends the form's events it carries.
     void translate(const SDL_Event& event, std::vector<Event>& events);
     void repaintIfNeeded();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "description/window_description.hpp"
+#include "ui/desktop.hpp"
 #include "ui/scaled_blit.hpp"
 #include "ui/screen_density.hpp"
 
@@ -60,7 +61,7 @@ TEST(XftDpi, TheDesktopsResourceOr96) {
         {"Xft.dpi: nan\n", 96},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(xftDpi(c.resources), c.dpi) << (c.resources ? c.resources : "(none)");
+        EXPECT_EQ(x11::xftDpi(c.resources), c.dpi) << (c.resources ? c.resources : "(none)");
     }
 }
 
