@@ -261,8 +261,9 @@ std::unique_ptr<ChildProcess> WaylandDesktop::launch(
     return std::make_unique<ChildProcess>(onDesktop(argv, environment), options);
 }
 
-std::string WaylandDesktop::tool(const std::vector<std::string>& argv) const {
-    const ToolResult r = runTool(onDesktop(argv, {}), "", kToolTimeout);
+std::string WaylandDesktop::tool(const std::vector<std::string>& argv,
+                                 const std::vector<std::string>& environment) const {
+    const ToolResult r = runTool(onDesktop(argv, environment), "", kToolTimeout);
     if (!r.ok()) {
         throw std::runtime_error(
             commandLine(argv) + (r.timedOut ? ": no answer" : ": " + describeWaitStatus(r.status)) +
