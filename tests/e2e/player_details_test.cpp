@@ -1,5 +1,6 @@
-// What a user notices beside the animation itself: the numeric keypad's keys, the window's
-// icon, and a program whose embedded stream is damaged.
+// What a user notices beside the animation itself: the numeric keypad's keys, text that comes in
+// one go (an input method's commit, a character beyond 16 bits), the window's icon, and a
+// program whose embedded stream is damaged.
 
 #include <elf.h>
 #include <stdlib.h>
@@ -92,6 +93,7 @@ std::pair<KeySym, std::string> keyWithNumLock(Display* d, unsigned code) {
 
 // What a key typed while the animation is stopped at frame f makes the player show next.
 enum class Effect {
+    Nothing,      // f stays
     StepForward,  // f + 1, and stays
     StepBack,     // f - 1, and stays
     RunForward,   // f + 2, f + 3, ...
@@ -124,11 +126,13 @@ std::optional<Clock::duration> firstStepSeen(ScreenWatcher& watcher, Clock::dura
     }
 }
 
-// The player on a display whose keyboard has a given layout and NumLock on; keys go to the
-// player's window, which takes the focus itself as no window manager runs.
-class KeypadTest : public ::testing::Test {
+// The player on a display whose keyboard has a given layout and NumLock on, stopped on a frame
+// whose picture is its own; keys go to the player's window, which takes the focus itself as no
+// window manager runs.
+class StoppedPlayerTest : public ::testing::Test {
 protected:
-    void launch(const std::string& layout) {
+    // `environment`: settings for the player (PlayerSession).
+    void launch(const std::string& layout, std::vector<std::string> environment = {}) {
         if (!layout.empty()) {
             const ToolResult set = runTool({"setxkbmap", "-layout", layout}, display_.name(), 10s);
             ASSERT_TRUE(set.ok()) << "setxkbmap -layout " << layout << ": "
@@ -139,7 +143,7 @@ protected:
         input_->sync();
         ASSERT_TRUE(numLockOn(input_->display())) << "NumLock did not lock";
 
-        session_ = std::make_unique<PlayerSession>(display_);
+        session_ = std::make_unique<PlayerSession>(display_, std::move(environment));
         window_ = session_->findWindow(kPlayerStart);
         watcher_ = std::make_unique<ScreenWatcher>(*session_);
         const auto step = firstStepSeen(*watcher_, kPlayerStart);
@@ -185,18 +189,29 @@ protected:
         XTestFakeKeyEvent(d, code, True, CurrentTime);
         XTestFakeKeyEvent(d, code, False, CurrentTime);
         input_->sync();
+        ASSERT_NO_FATAL_FAILURE(expect(key.effect));
+    }
+
+    // Checks that what was just typed had `effect` on the stopped animation, and leaves it
+    // stopped again. A pass takes the keys within a pause and shows their effect at once, so
+    // a frame that stays for two such pauses and more was left as it was.
+    void expect(Effect effect) {
         const int from = at_;
-        switch (key.effect) {
+        switch (effect) {
+            case Effect::Nothing:
+                EXPECT_TRUE(watcher_->holds(at_, stoppedFor_))
+                    << "the frame changed: " << watcher_->history();
+                return;
             case Effect::StepForward:
             case Effect::StepBack:
-                at_ = ring(from + (key.effect == Effect::StepForward ? 1 : -1));
+                at_ = ring(from + (effect == Effect::StepForward ? 1 : -1));
                 ASSERT_TRUE(watcher_->waitForFrame(at_, kGiveUp)) << watcher_->history();
                 EXPECT_TRUE(watcher_->holds(at_, stoppedFor_))
                     << "not stopped: " << watcher_->history();
                 return;
             case Effect::RunForward:
             case Effect::RunBackward: {
-                const std::vector<int> expected = key.effect == Effect::RunForward
+                const std::vector<int> expected = effect == Effect::RunForward
                                                       ? shown({from + 2, from + 3, from + 4})
                                                       : shown({from - 6, from - 7, from - 8});
                 EXPECT_EQ(nextFrames(expected.size()), expected) << watcher_->history();
@@ -237,6 +252,8 @@ protected:
     int at_ = 0;  // the frame the animation stands on
 };
 
+class KeypadTest : public StoppedPlayerTest {};
+
 // The server's own layout: the decimal key types ".", which is "*".
 TEST_F(KeypadTest, EachKeypadKeyDoesWhatItsCharacterDoes) {
     ASSERT_NO_FATAL_FAILURE(launch(""));
@@ -259,6 +276,74 @@ TEST_F(KeypadTest, TheDecimalKeyOnALayoutWhereItTypesACommaRunsForwardAsCommaDoe
     ASSERT_NO_FATAL_FAILURE(launch("de"));
     ASSERT_NO_FATAL_FAILURE(press({"KPDL", XK_KP_Separator, ",", Effect::RunForward}));
     ASSERT_NO_FATAL_FAILURE(press({"KPMU", XK_KP_Multiply, "*", Effect::StepForward}));
+}
+
+// A character beyond 16 bits, four bytes of UTF-8, two code units for the key handler.
+const std::string kGrin = "\U0001F600";
+
+// Text that comes to the player in one text event: an input method's commit of several
+// characters, or the one character of a key whose keysym lies beyond 16 bits.
+struct Commit {
+    const char* how;                  // for messages
+    std::vector<unsigned long> keys;  // keysyms pressed and released in turn
+    std::string text;                 // what the keys commit
+    Effect effect;                    // what the player must show for it
+};
+
+// The player under Xlib's own input method, which composes from a file of the test's own in a
+// UTF-8 locale: Multi_key and a letter commit a whole text at once.
+class TypedTextTest : public StoppedPlayerTest {
+protected:
+    // Starts the player with a compose rule for every commit that begins with Multi_key and a
+    // second key, and stops the animation.
+    void launchComposing(const std::vector<Commit>& commits) {
+        const std::string composeFile = composeDir_.path() + "/Compose";
+        {
+            std::ofstream rules(composeFile);
+            for (const Commit& commit : commits) {
+                if (commit.keys.size() == 2 && commit.keys[0] == XK_Multi_key) {
+                    rules << "<Multi_key> <" << XKeysymToString(commit.keys[1]) << "> : \""
+                          << commit.text << "\"\n";
+                }
+            }
+            ASSERT_TRUE(rules.good()) << composeFile;
+        }
+        // LC_ALL above any LANG or LC_CTYPE of the test's: the input method follows the
+        // locale the player has when it opens its display.
+        ASSERT_NO_FATAL_FAILURE(launch("", {"LC_ALL=C.UTF-8", "XCOMPOSEFILE=" + composeFile}));
+    }
+
+    // Presses the commit's keys and checks what the player then shows.
+    void type(const Commit& commit) {
+        for (const unsigned long keysym : commit.keys) {
+            input_->tapKey(keysym);
+        }
+        input_->sync();
+        ASSERT_NO_FATAL_FAILURE(expect(commit.effect));
+    }
+
+    TempPath composeDir_{TempPath::Kind::Directory, "e2e-compose"};
+};
+
+// Each character of such a text acts as it does typed alone: the commands among them, at the
+// text's start, in its middle or as the last of the 31 bytes an event holds, and nothing else;
+// so a character beyond 16 bits changes nothing, alone or beside others.
+TEST_F(TypedTextTest, EachCharacterOfATextThatComesInOneGoActsAsItDoesAlone) {
+    const std::string sevenGrins = kGrin + kGrin + kGrin + kGrin + kGrin + kGrin + kGrin;
+    const std::vector<Commit> commits = {
+        {"a key whose keysym is U+1F600", {0x1000000 + 0x1F600}, kGrin, Effect::Nothing},
+        {"two characters", {XK_Multi_key, XK_y}, "aé", Effect::Nothing},
+        {"31 bytes, none a command", {XK_Multi_key, XK_z}, sevenGrins + "aé", Effect::Nothing},
+        {"a command between two letters", {XK_Multi_key, XK_x}, "a+b", Effect::RunForward},
+        {"a command first", {XK_Multi_key, XK_w}, "." + kGrin, Effect::StepForward},
+        {"31 bytes, the last a command", {XK_Multi_key, XK_v}, sevenGrins + "é/", Effect::StepBack},
+    };
+    ASSERT_NO_FATAL_FAILURE(launchComposing(commits));
+    for (const Commit& commit : commits) {
+        SCOPED_TRACE(std::string(commit.how) + ": \"" + commit.text + "\"");
+        ASSERT_LE(commit.text.size(), 31u);
+        ASSERT_NO_FATAL_FAILURE(type(commit));
+    }
 }
 
 // Each icon in _NET_WM_ICON: width, height, then ARGB pixels rows top down.

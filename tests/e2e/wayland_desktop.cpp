@@ -350,8 +350,9 @@ void WaylandDesktop::collectReports() {
     }
 }
 
-std::string WaylandDesktop::tool(const std::vector<std::string>& argv) const {
-    const ToolResult r = runTool(onDesktop(argv, {}), "", kToolTimeout);
+std::string WaylandDesktop::tool(const std::vector<std::string>& argv,
+                                 const std::vector<std::string>& environment) const {
+    const ToolResult r = runTool(onDesktop(argv, environment), "", kToolTimeout);
     if (!r.ok()) {
         throw std::runtime_error(
             commandLine(argv) + (r.timedOut ? ": no answer" : ": " + describeWaitStatus(r.status)) +

@@ -47,8 +47,10 @@ public:
                                          const std::string& stderrPath,
                                          const std::vector<std::string>& environment = {});
 
-    // Runs a tool on this desktop to its end; throws when it fails or hangs.
-    std::string tool(const std::vector<std::string>& argv) const;
+    // Runs a tool on this desktop to its end, with the "NAME=value" settings of `environment`
+    // beside the desktop's own; throws when it fails or hangs.
+    std::string tool(const std::vector<std::string>& argv,
+                     const std::vector<std::string>& environment = {}) const;
 
     // The window of process `pid` in the compositor's tree; nullopt while it has none.
     std::optional<WaylandWindow> window(pid_t pid) const;

@@ -32,6 +32,20 @@ constexpr auto kDeadline = 20s;
 // means the animation stopped.
 constexpr auto kStopped = 2500ms;
 
+// Whether `next` can be the first frame a look shows after '+' was typed on frame `stopped`:
+// '+' jumps two frames on, then runs forward one at a time; a slow screenshot may miss a frame or
+// two of that, never show one behind. The stopped frame as a look shows it may be either of two
+// frames with one picture.
+bool runsOnFrom(int stopped, int next) {
+    const FrameSet& frames = FrameSet::embedded();
+    for (int f = 0; f < kFrameCount; ++f) {
+        for (int by = 2; by <= 4 && frames.shownAs(f) == stopped; ++by) {
+            if (frames.shownAs(f + by) == next) return true;
+        }
+    }
+    return false;
+}
+
 class UnderWayland : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,6 +93,15 @@ protected:
         unlink(stderrPath_.c_str());
     }
 
+    // Types '*' and waits for the animation to stop, within a step or two of the key, and one
+    // frame to stay; that frame, or nullopt when none stayed.
+    std::optional<int> stopWithStar() {
+        desktop_->tool({"wtype", "*"});
+        return watcher_->waitFor(
+            [this](int) { return Clock::now() - watcher_->changes().back().by >= kStopped; },
+            kDeadline);
+    }
+
     // Waits for the player to end after Esc; its wait status.
     void expectEndOnEsc() {
         desktop_->tool({"wtype", "-k", "Escape"});
@@ -114,29 +137,38 @@ TEST_F(UnderWayland, FloatsAtItsSizeWithCaptionAndAppIdAndPlaysFromFrame0) {
 
 TEST_F(UnderWayland, AStarStopsTheAnimationOneFrameOnAndAPlusRunsItAgain) {
     ASSERT_TRUE(watcher_->waitForChange(kDeadline)) << "no frame on screen";
-    desktop_->tool({"wtype", "*"});
-    // It stops within a step or two of the key; then one frame stays.
-    const auto stopped = watcher_->waitFor(
-        [this](int) {
-            const auto& changes = watcher_->changes();
-            return Clock::now() - changes.back().by >= kStopped;
-        },
-        kDeadline);
+    const auto stopped = stopWithStar();
     ASSERT_TRUE(stopped) << "the animation ran on after '*'; " << watcher_->history();
     desktop_->tool({"wtype", "+"});
     const auto next = watcher_->waitForChange(kDeadline);
     ASSERT_TRUE(next) << "the animation stayed stopped after '+'; " << watcher_->history();
-    // '+' jumps two frames on, then runs forward one at a time; a slow screenshot may miss a
-    // frame or two of that, never show one behind.
-    // The stopped frame as a look shows it may be either of two frames with one picture.
-    const FrameSet& frames = FrameSet::embedded();
-    bool ahead = false;
-    for (int f = 0; f < kFrameCount; ++f) {
-        for (int by = 2; by <= 4 && frames.shownAs(f) == *stopped; ++by) {
-            ahead = ahead || frames.shownAs(f + by) == *next;
-        }
+    EXPECT_TRUE(runsOnFrom(*stopped, *next))
+        << "stopped at " << *stopped << "; " << watcher_->history();
+    expectEndOnEsc();
+}
+
+// Text of several characters, or of one beyond 16 bits, as a virtual keyboard types it (each
+// character a key of its own, the emoji's keysym beyond 16 bits): the characters that are no
+// command leave the stopped animation as it is, and a command among others acts as it does
+// alone. wtype reads its text in the locale it runs in, which must know UTF-8.
+TEST_F(UnderWayland, TypedTextActsOnlyByTheCommandsInIt) {
+    ASSERT_TRUE(watcher_->waitForChange(kDeadline)) << "no frame on screen";
+    const auto stopped = stopWithStar();
+    ASSERT_TRUE(stopped) << "the animation ran on after '*'; " << watcher_->history();
+
+    const std::string grin = "\U0001F600";  // a surrogate pair for the key handler
+    for (const std::string& text : {grin, std::string("aé"), grin + "é" + grin + "a" + grin}) {
+        desktop_->tool({"wtype", text}, {"LC_ALL=C.UTF-8"});
+        // The player takes keys within a pause of about a second and shows their effect at once.
+        EXPECT_TRUE(watcher_->holds(*stopped, kStopped))
+            << "the frame changed after \"" << text << "\"; " << watcher_->history();
     }
-    EXPECT_TRUE(ahead) << "stopped at " << *stopped << "; " << watcher_->history();
+
+    desktop_->tool({"wtype", "a+b"});
+    const auto next = watcher_->waitForChange(kDeadline);
+    ASSERT_TRUE(next) << "the animation stayed stopped after \"a+b\"; " << watcher_->history();
+    EXPECT_TRUE(runsOnFrom(*stopped, *next))
+        << "stopped at " << *stopped << "; " << watcher_->history();
     expectEndOnEsc();
 }
 

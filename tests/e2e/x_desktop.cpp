@@ -190,10 +190,8 @@ SyntheticInput::~SyntheticInput() {
 SyntheticInput::KeyStroke SyntheticInput::strokeFor(char32_t cp) {
     Display* d = connection_.get();
     const KeySym sym = keysymOf(cp);
-    for (const auto& [keysym, code] : bound_) {
-        if (keysym == sym) {
-            return {code, false};
-        }
+    if (const auto bound = boundKeycode(sym)) {
+        return {*bound, false};
     }
     if (const KeyCode code = XKeysymToKeycode(d, sym); code != 0) {
         if (XkbKeycodeToKeysym(d, code, 0, 0) == sym) {
@@ -203,18 +201,33 @@ SyntheticInput::KeyStroke SyntheticInput::strokeFor(char32_t cp) {
             return {code, true};
         }
     }
+    return {bindSpare(sym), false};
+}
+
+std::optional<unsigned> SyntheticInput::boundKeycode(unsigned long keysym) const {
+    for (const auto& [bound, code] : bound_) {
+        if (bound == keysym) {
+            return code;
+        }
+    }
+    return std::nullopt;
+}
+
+unsigned SyntheticInput::bindSpare(unsigned long keysym) {
     // Bound to a key of its own as xdotool does: every client hears of the new map before it
-    // sees the key, since the server sends the notice first.
+    // sees the key, since the server sends the notice first. Unlike xdotool's, the binding stays
+    // until this object goes, so that a client that reads its events late (the player, once a
+    // pause) still finds the keysym on the key when it asks the server for the new map.
     if (spareKeycodes_.empty()) {
-        throw std::runtime_error("no spare keycode left for keysym " + std::to_string(sym));
+        throw std::runtime_error("no spare keycode left for keysym " + std::to_string(keysym));
     }
     const unsigned code = spareKeycodes_.back();
     spareKeycodes_.pop_back();
-    KeySym both[2] = {sym, sym};
-    XChangeKeyboardMapping(d, static_cast<int>(code), 2, both, 1);
-    XSync(d, False);
-    bound_.emplace_back(sym, code);
-    return {code, false};
+    KeySym both[2] = {keysym, keysym};
+    XChangeKeyboardMapping(connection_.get(), static_cast<int>(code), 2, both, 1);
+    XSync(connection_.get(), False);
+    bound_.emplace_back(keysym, code);
+    return code;
 }
 
 void SyntheticInput::pressCharacter(char32_t cp) {
@@ -239,9 +252,12 @@ void SyntheticInput::typeCharacter(char32_t cp) {
 }
 
 void SyntheticInput::tapKey(unsigned long keysym) {
-    const KeyCode code = XKeysymToKeycode(connection_.get(), keysym);
+    unsigned code = boundKeycode(keysym).value_or(0);
     if (code == 0) {
-        throw std::runtime_error("no key carries keysym " + std::to_string(keysym));
+        code = XKeysymToKeycode(connection_.get(), keysym);
+    }
+    if (code == 0) {
+        code = bindSpare(keysym);
     }
     XTestFakeKeyEvent(connection_.get(), code, True, CurrentTime);
     XTestFakeKeyEvent(connection_.get(), code, False, CurrentTime);

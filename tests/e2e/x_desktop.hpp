@@ -59,7 +59,8 @@ public:
     // Types the character with Unicode code point `cp` (press and release, with Shift where the
     // keyboard map needs it). Throws when it cannot be bound to any key.
     void typeCharacter(char32_t cp);
-    // Presses and releases the key that carries `keysym` at its first level, without Shift.
+    // Presses and releases the key that carries `keysym` at its first level, without Shift;
+    // a keysym no key carries (Multi_key on a bare server) is bound to a spare keycode first.
     void tapKey(unsigned long keysym);
     // Presses (or releases) the key of character `cp`, Shift included.
     void pressCharacter(char32_t cp);
@@ -87,6 +88,11 @@ private:
         bool shift = false;
     };
     KeyStroke strokeFor(char32_t cp);
+    // The spare keycode `keysym` was bound to, if it was.
+    std::optional<unsigned> boundKeycode(unsigned long keysym) const;
+    // Binds `keysym` to a spare keycode until this object goes; that keycode. Throws when none
+    // is left.
+    unsigned bindSpare(unsigned long keysym);
 
     XConnection connection_;
     unsigned shiftKeycode_ = 0;
