@@ -71,21 +71,22 @@ PropertyOrder::PropertyOrder(std::span<const PropertyRule> rules) : rules_(rules
     assert(rules.size() <= kMaxRules);
 }
 
-bool PropertyOrder::next(ByteCursor& properties, std::uint8_t& code) {
+bool PropertyOrder::next(ByteCursor& properties, const PropertyRule*& rule) {
     const std::size_t at = properties.offset();
+    std::uint8_t code = 0;
     if (!properties.u8(code, "property code")) return false;
-    const std::uint8_t found = code;
-    const auto rule = std::find_if(rules_.begin(), rules_.end(),
-                                   [found](const PropertyRule& r) { return r.code == found; });
-    if (rule == rules_.end()) {
+    const auto found = std::find_if(rules_.begin(), rules_.end(),
+                                    [code](const PropertyRule& r) { return r.code == code; });
+    if (found == rules_.end()) {
         return properties.fail("unknown property code " + std::to_string(code), at);
     }
-    const auto index = static_cast<std::size_t>(rule - rules_.begin());
+    const auto index = static_cast<std::size_t>(found - rules_.begin());
     if (index < next_) {
         return properties.fail("property code " + std::to_string(code) + " out of order", at);
     }
     seen_ |= std::uint32_t{1} << index;
     next_ = index + 1;
+    rule = &*found;
     return true;
 }
 
@@ -98,6 +99,43 @@ bool PropertyOrder::complete(ByteCursor& properties, const BlockHead& head) {
         }
     }
     return true;
+}
+
+bool readText(ByteCursor& cursor, std::string& text, std::string_view what) {
+    std::uint16_t length = 0;
+    std::span<const std::uint8_t> chars;
+    if (!cursor.u16(length, std::string(what) + " length") || !cursor.bytes(length, chars, what)) {
+        return false;
+    }
+    text.assign(chars.begin(), chars.end());
+    return cursor.expectU8(0, "0 byte after the " + std::string(what));
+}
+
+bool skipValue(ByteCursor& properties, const PropertyRule& rule) {
+    const std::string code = std::to_string(rule.code);
+    switch (rule.form) {
+        case ValueForm::fixed:
+            return properties.skip(rule.bytes, "value of property " + code);
+        case ValueForm::text: {
+            std::string unused;
+            return readText(properties, unused, "text of property " + code);
+        }
+        case ValueForm::pictureRecord: {
+            std::uint32_t recordLength = 0;
+            return properties.u32(recordLength, "record length R") &&
+                   properties.skip(recordLength, "picture record");
+        }
+    }
+    return false;
+}
+
+bool checkValueWidth(ByteCursor& properties, const PropertyRule& rule, std::size_t valueAt) {
+    const std::size_t read = properties.offset() - valueAt;
+    if (rule.form != ValueForm::fixed || read == rule.bytes) return true;
+    return properties.fail("value of property " + std::to_string(rule.code) + " read as " +
+                               std::to_string(read) + " bytes, the layout gives " +
+                               std::to_string(rule.bytes),
+                           valueAt);
 }
 
 bool readEndMark(ByteCursor& cursor, Block& block) {

@@ -40,8 +40,9 @@ class PropertyOrder {
 public:
     explicit PropertyOrder(std::span<const PropertyRule> rules);
 
-    // Reads the next code: one of the rules, after the previous one in their order.
-    bool next(ByteCursor& properties, std::uint8_t& code);
+    // Reads the next code: one of the rules, after the previous one in their order; `rule` is
+    // its rule.
+    bool next(ByteCursor& properties, const PropertyRule*& rule);
     // Requires every required code to have been read, once the end mark is reached.
     bool complete(ByteCursor& properties, const BlockHead& head);
 
@@ -55,20 +56,36 @@ private:
 // Checks the end mark at the block's end and moves `cursor` past it.
 bool readEndMark(ByteCursor& cursor, Block& block);
 
-// Reads properties until the end mark, in the order `rules` give; readValue(properties, code)
-// reads or passes over each value (false on failure). Then requires every required code,
-// checks the end mark and moves `cursor` past the block.
+// Passes over the value of `rule`'s property by the width the layout gives it.
+bool skipValue(ByteCursor& properties, const PropertyRule& rule);
+
+// Requires the value of `rule`'s property that began at `valueAt` and was read field by field to
+// have taken the width the layout gives it: a reader that takes other fields than the layout
+// lists fails on every stream, its own included.
+bool checkValueWidth(ByteCursor& properties, const PropertyRule& rule, std::size_t valueAt);
+
+// Reads properties until the end mark, in the order `rules` give; readValue(properties, rule)
+// reads each value or passes over it with skipValue (false on failure). Then requires every
+// required code, checks the end mark and moves `cursor` past the block.
 template <typename ReadValue>
 bool readProperties(ByteCursor& cursor, Block& block, std::span<const PropertyRule> rules,
                     ReadValue&& readValue) {
     PropertyOrder order(rules);
     ByteCursor& properties = block.properties;
     while (properties.remaining() > 0) {
-        std::uint8_t code = 0;
-        if (!order.next(properties, code) || !readValue(properties, code)) return false;
+        const PropertyRule* rule = nullptr;
+        if (!order.next(properties, rule)) return false;
+        const std::size_t valueAt = properties.offset();
+        if (!readValue(properties, *rule) || !checkValueWidth(properties, *rule, valueAt)) {
+            return false;
+        }
     }
     return order.complete(properties, block.head) && readEndMark(cursor, block);
 }
+
+// A text value: 2-byte length T, T bytes, then a 0 byte that T does not count. `what` names it
+// in messages.
+bool readText(ByteCursor& cursor, std::string& text, std::string_view what);
 
 // Reads one link code and requires `expected`; `where` names the place in messages
 // ("after block MainForm").

@@ -67,14 +67,14 @@ std::optional<FrameJpegs> readFrameStore(ByteCursor& cursor) {
         }
         std::span<const std::uint8_t> jpeg;
         const bool read = readProperties(
-            cursor, *block, kHolderRules, [&](ByteCursor& properties, std::uint8_t code) {
-                switch (code) {
+            cursor, *block, kHolderRules, [&](ByteCursor& properties, const PropertyRule& rule) {
+                switch (rule.code) {
                     case kPictureCode:
                         return readPictureRecord(properties, jpeg);
                     case kHolderRectangleCode:
-                        return properties.skip(8, "rectangle");
+                        return properties.skip(rule.bytes, "rectangle");
                     default:
-                        return properties.skip(1, "value of property " + std::to_string(code));
+                        return skipValue(properties, rule);
                 }
             });
         if (!read) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "sequence/frame_sequence.hpp"
@@ -59,7 +60,7 @@ inline constexpr std::uint8_t kAreaRectangleCode = 5;
 // the drawing area's coordinate scale: the mode (2 bytes), then its left and top edges and its
 // extents across and down as 4-byte floats;
 inline constexpr std::uint8_t kScaleCode = 26;
-// a holder's picture record, its rectangle (as code 5) and whether it is hidden (one byte).
+// a holder's picture record, its rectangle (as code 5) and whether it is hidden.
 inline constexpr std::uint8_t kPictureCode = 2;
 inline constexpr std::uint8_t kHolderRectangleCode = 3;
 inline constexpr std::uint8_t kHiddenCode = 8;
@@ -70,43 +71,62 @@ inline constexpr std::int16_t kScaleGiven = 0;
 // A picture record: R (4 bytes, D + 8), this tag, D (4 bytes) and D bytes of JPEG data.
 inline constexpr std::array<std::uint8_t, 4> kPictureTag{0x6C, 0x74, 0x00, 0x00};  // "lt" 0 0
 
-// One property code a kind of block may carry.
+// How a property's value gives its width.
+enum class ValueForm : std::uint8_t {
+    fixed,          // the rule's `bytes`
+    text,           // a 2-byte length T, T bytes and a 0 byte that T does not count
+    pictureRecord,  // R (4 bytes) and the R bytes it counts: the tag, D and the JPEG data
+};
+
+// One property code a kind of block may carry, and the width of its value.
 struct PropertyRule {
     std::uint8_t code;
     bool required;
+    ValueForm form;
+    std::uint8_t bytes;  // a fixed value's width; 0 for the others, which carry their lengths
 };
 
-// The codes each kind of block may carry, in the order it lists them. A value with no note here
-// is one byte; a text is a 2-byte length T, T bytes and a 0 byte that T does not count.
+// The codes each kind of block may carry, in the order it lists them, with their values' widths:
+// the reader passes over a value by them and the writer writes each at its width.
 inline constexpr std::array<PropertyRule, 13> kWindowRules{{
-    {kCaptionCode, true},
-    {25, false},  // 2 bytes
-    {67, false},
-    {34, false},
-    {35, false},  // 4 bytes
-    {36, false},  // text
-    {38, false},
-    {39, false},
-    {40, false},
-    {50, false},
-    {kClientAreaCode, true},
-    {62, false},
-    {70, false},
+    {kCaptionCode, true, ValueForm::text, 0},
+    {25, false, ValueForm::fixed, 2},
+    {67, false, ValueForm::fixed, 1},
+    {34, false, ValueForm::fixed, 1},
+    {35, false, ValueForm::fixed, 4},
+    {36, false, ValueForm::text, 0},
+    {38, false, ValueForm::fixed, 1},
+    {39, false, ValueForm::fixed, 1},
+    {40, false, ValueForm::fixed, 1},
+    {50, false, ValueForm::fixed, 1},
+    {kClientAreaCode, true, ValueForm::fixed, 16},
+    {62, false, ValueForm::fixed, 1},
+    {70, false, ValueForm::fixed, 1},
 }};
 
 inline constexpr std::array<PropertyRule, 5> kDrawingAreaRules{{
-    {kAreaRectangleCode, true},
-    {18, false},  // 2 bytes
-    {kScaleCode, true},
-    {67, false},
-    {50, false},
+    {kAreaRectangleCode, true, ValueForm::fixed, 8},
+    {18, false, ValueForm::fixed, 2},
+    {kScaleCode, true, ValueForm::fixed, 18},
+    {67, false, ValueForm::fixed, 1},
+    {50, false, ValueForm::fixed, 1},
 }};
 
 inline constexpr std::array<PropertyRule, 6> kHolderRules{{
-    {kPictureCode, true},
-    {kHolderRectangleCode, true},
-    {7, false},
-    {kHiddenCode, true},
-    {12, false},
-    {24, false},
+    {kPictureCode, true, ValueForm::pictureRecord, 0},
+    {kHolderRectangleCode, true, ValueForm::fixed, 8},
+    {7, false, ValueForm::fixed, 1},
+    {kHiddenCode, true, ValueForm::fixed, 1},
+    {12, false, ValueForm::fixed, 1},
+    {24, false, ValueForm::fixed, 1},
 }};
+
+// Every fixed value has a width, and only a fixed value has one.
+constexpr bool widthsGiven(std::span<const PropertyRule> rules) {
+    for (const PropertyRule& rule : rules) {
+        if ((rule.form == ValueForm::fixed) != (rule.bytes > 0)) return false;
+    }
+    return true;
+}
+static_assert(widthsGiven(kWindowRules) && widthsGiven(kDrawingAreaRules) &&
+              widthsGiven(kHolderRules));

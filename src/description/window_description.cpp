@@ -60,17 +60,6 @@ bool readScaleExtent(ByteCursor& cursor, float& value, std::string_view what) {
         std::string(what) + " " + std::to_string(value) + " is not a positive finite number", at);
 }
 
-// A text value: 2-byte length T, T bytes, then a 0 byte that T does not count.
-bool readText(ByteCursor& cursor, std::string& text, std::string_view what) {
-    std::uint16_t length = 0;
-    std::span<const std::uint8_t> chars;
-    if (!cursor.u16(length, std::string(what) + " length") || !cursor.bytes(length, chars, what)) {
-        return false;
-    }
-    text.assign(chars.begin(), chars.end());
-    return cursor.expectU8(0, "0 byte after the " + std::string(what));
-}
-
 bool readHeader(ByteCursor& stream, std::uint32_t& bodyLength) {
     ByteCursor cursor = stream.named("header");
     std::span<const std::uint8_t> signature;
@@ -99,27 +88,21 @@ bool readHeader(ByteCursor& stream, std::uint32_t& bodyLength) {
 bool readWindowBlock(ByteCursor& cursor, WindowDescription& out) {
     auto block = readBlockHead(cursor, "window's block", kWindowControl, kWindowKind);
     if (!block || !requireName(*block, kWindowName)) return false;
-    std::string unused;
-    return readProperties(cursor, *block, kWindowRules, [&](ByteCursor& in, std::uint8_t code) {
-        switch (code) {
-            case kCaptionCode:
-                return readText(in, out.caption, "caption");
-            case 25:
-                return in.skip(2, "value of property 25");
-            case 35:
-                return in.skip(4, "value of property 35");
-            case 36:
-                return readText(in, unused, "text of property 36");
-            case kClientAreaCode: {
-                std::int32_t left = 0, top = 0;
-                return in.i32(left, "client area left") && in.i32(top, "client area top") &&
-                       readSize(in, out.clientWidth, "client area width") &&
-                       readSize(in, out.clientHeight, "client area height");
+    return readProperties(
+        cursor, *block, kWindowRules, [&](ByteCursor& in, const PropertyRule& rule) {
+            switch (rule.code) {
+                case kCaptionCode:
+                    return readText(in, out.caption, "caption");
+                case kClientAreaCode: {
+                    std::int32_t left = 0, top = 0;
+                    return in.i32(left, "client area left") && in.i32(top, "client area top") &&
+                           readSize(in, out.clientWidth, "client area width") &&
+                           readSize(in, out.clientHeight, "client area height");
+                }
+                default:
+                    return skipValue(in, rule);
             }
-            default:
-                return in.skip(1, "value of property " + std::to_string(code));
-        }
-    });
+        });
 }
 
 bool readDrawingAreaBlock(ByteCursor& cursor, WindowDescription& out) {
@@ -128,15 +111,13 @@ bool readDrawingAreaBlock(ByteCursor& cursor, WindowDescription& out) {
     if (!block || !requireName(*block, kDrawingAreaName)) return false;
     auto& area = out.drawingArea;
     return readProperties(
-        cursor, *block, kDrawingAreaRules, [&](ByteCursor& in, std::uint8_t code) {
-            switch (code) {
+        cursor, *block, kDrawingAreaRules, [&](ByteCursor& in, const PropertyRule& rule) {
+            switch (rule.code) {
                 case kAreaRectangleCode:
                     return in.i16(area.left, "rectangle left") &&
                            in.i16(area.top, "rectangle top") &&
                            readSize(in, area.width, "rectangle width") &&
                            readSize(in, area.height, "rectangle height");
-                case 18:
-                    return in.skip(2, "value of property 18");
                 case kScaleCode: {
                     const std::size_t at = in.offset();
                     std::int16_t mode = -1;
@@ -150,7 +131,7 @@ bool readDrawingAreaBlock(ByteCursor& cursor, WindowDescription& out) {
                            readScaleExtent(in, out.scaleHeight, "scale height");
                 }
                 default:
-                    return in.skip(1, "value of property " + std::to_string(code));
+                    return skipValue(in, rule);
             }
         });
 }

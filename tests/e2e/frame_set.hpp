@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/frame.hpp"
 #include "frame_support/picture.hpp"
+#include "sequence/frame_sequence.hpp"
 
 // The player's client area in pixels, and the grey the drawing area shows around a frame.
 inline constexpr int kClientWidth = 643;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame.hpp"
 #include "ppm.hpp"
+#include "sequence/frame_sequence.hpp"
 #include "temp_dir.hpp"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "description/embedded_window_description.hpp"
 #include "description/window_description.hpp"
-#include "engine/frame.hpp"
 #include "frame_support/jpeg_decoder.hpp"
 #include "picture_measure.hpp"
 #include "scene.hpp"
+#include "sequence/frame_sequence.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame.hpp"
+#include "sequence/frame_sequence.hpp"
 #include "temp_dir.hpp"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/frame.hpp"
 #include "png_file.hpp"
 #include "ppm.hpp"
+#include "sequence/frame_sequence.hpp"
 
 namespace {
 

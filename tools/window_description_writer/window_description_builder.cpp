@@ -3,6 +3,8 @@
 #include <bit>
 #include <cassert>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
@@ -103,25 +105,38 @@ private:
     std::vector<std::uint8_t>& out_;
 };
 
+// A fixed value is written at the width the layout gives it, or the stream would be laid out
+// otherwise than the program reads it: checked in every build, NDEBUG or not.
+void requireLayoutWidth(const PropertyRule& rule, std::size_t written) {
+    if (rule.form != ValueForm::fixed || written == rule.bytes) return;
+    std::fprintf(stderr,
+                 "window description writer: property %d written as %zu bytes, the layout "
+                 "gives %d\n",
+                 rule.code, written, rule.bytes);
+    std::abort();
+}
+
 // Writes a block's properties in the order of its rules: each code, then its value as
-// writeValue(code) writes it. writeValue returns false for a code the block leaves out, which
+// writeValue(rule) writes it. writeValue returns false for a code the block leaves out, which
 // no required one may be.
 template <typename WriteValue>
 void writeProperties(Writer& w, std::span<const PropertyRule> rules, WriteValue&& writeValue) {
     for (const PropertyRule& rule : rules) {
         const std::size_t at = w.size();
         w.u8(rule.code);
-        if (!writeValue(rule.code)) {
+        if (!writeValue(rule)) {
             assert(!rule.required);
             w.truncate(at);
+            continue;
         }
+        requireLayoutWidth(rule, w.size() - at - 1);
     }
 }
 
 void writeWindowBlock(Writer& w) {
     const auto start = w.beginBlock(kWindowControl, kWindowName, kWindowKind);
-    writeProperties(w, kWindowRules, [&](std::uint8_t code) {
-        switch (code) {
+    writeProperties(w, kWindowRules, [&](const PropertyRule& rule) {
+        switch (rule.code) {
             case kCaptionCode:
                 w.text(kCaption);
                 break;
@@ -144,7 +159,7 @@ void writeWindowBlock(Writer& w) {
                 w.u8(2);
                 break;
             default:
-                w.u8(0);
+                w.zeros(rule.bytes);
                 break;
         }
         return true;
@@ -154,8 +169,8 @@ void writeWindowBlock(Writer& w) {
 
 void writeDrawingAreaBlock(Writer& w) {
     const auto start = w.beginBlock(kDrawingAreaControl, kDrawingAreaName, kDrawingAreaKind);
-    writeProperties(w, kDrawingAreaRules, [&](std::uint8_t code) {
-        switch (code) {
+    writeProperties(w, kDrawingAreaRules, [&](const PropertyRule& rule) {
+        switch (rule.code) {
             case kAreaRectangleCode:  // left, top, width, height
                 for (std::int16_t v : {0, 0, 9645, 11520}) w.i16(v);
                 break;
@@ -173,7 +188,7 @@ void writeDrawingAreaBlock(Writer& w) {
                 w.u8(1);
                 break;
             default:
-                w.u8(0);
+                w.zeros(rule.bytes);
                 break;
         }
         return true;
@@ -187,8 +202,8 @@ std::size_t writeHolderBlock(Writer& w, std::size_t frame, const std::vector<std
     const std::size_t number = frame + 1;
     const std::string name = std::string(kHolderNamePrefix) + std::to_string(number);
     const auto start = w.beginBlock(kHolderControl[frame], name, kHolderKind);
-    writeProperties(w, kHolderRules, [&](std::uint8_t code) {
-        switch (code) {
+    writeProperties(w, kHolderRules, [&](const PropertyRule& rule) {
+        switch (rule.code) {
             case kPictureCode:
                 w.u32(static_cast<std::uint32_t>(jpeg.size() + 8));
                 for (std::uint8_t c : kPictureTag) w.u8(c);
