@@ -472,14 +472,18 @@ TEST(DamagedProgram, SaysWhichBlockAndOffsetInOneLineAndEndsWithStatusOneAndNoWi
         return std::span<const std::uint8_t>(
             reinterpret_cast<const std::uint8_t*>(original.data()) + at, original.size() - at);
     };
-    // The four bytes also turn up in the code that checks them: the stream is where they start
-    // a whole stream.
+    // The four bytes also turn up in the code that checks them, beside other constants that
+    // may read as a stream of no blocks: the stream is where they start a whole stream, with
+    // the window's, the drawing area's and every holder's block.
     std::vector<std::size_t> found;
     for (auto at = original.find(signature); at != std::string::npos;
          at = original.find(signature, at + 1)) {
-        if (std::any_of(sections.begin(), sections.end(),
-                        [at](const auto& s) { return at >= s.first && at < s.second; }) &&
-            mapStream(bytesFrom(at)).problem.empty()) {
+        if (!std::any_of(sections.begin(), sections.end(),
+                         [at](const auto& s) { return at >= s.first && at < s.second; })) {
+            continue;
+        }
+        const StreamMap candidate = mapStream(bytesFrom(at));
+        if (candidate.problem.empty() && candidate.blocks.size() == 2 + kFrameCount) {
             found.push_back(at);
         }
     }
