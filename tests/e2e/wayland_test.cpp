@@ -265,7 +265,9 @@ TEST_F(UnderWaylandAtScale2, DrawsEveryFrameAt1280x960OutputPixelsSharpAndEndsOn
     ASSERT_TRUE(watcher_->waitForChange(kDeadline)) << "no frame on screen at scale 2";
     EXPECT_TRUE(firstFrameFits(watcher_->changes().front(), player_->startedAt()))
         << watcher_->history();
-    ASSERT_TRUE(watcher_->waitForFrame(2, kDeadline)) << watcher_->history();
+    // Any frame past 1, whichever the looks catch: they may come further apart than a pause.
+    ASSERT_TRUE(watcher_->waitFor([](int frame) { return frame >= 2; }, kDeadline))
+        << watcher_->history();
 
     desktop_->tool({"wtype", "-k", "Escape"});
     const auto status = player_->waitForExit(kDeadline);
