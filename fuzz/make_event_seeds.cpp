@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "event_script.hpp"
+#include "seed_file.hpp"
 
 namespace {
 
@@ -57,23 +58,14 @@ event_script::Script script(int dpi, int pixelsPerPoint, std::vector<Pass> passe
     return s;
 }
 
-bool writeSeed(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file.flush());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_event_seeds <dir>\n");
+    const auto folder = seedFolder(argc, argv, "make_event_seeds");
+    if (!folder) {
         return 2;
     }
-    const std::filesystem::path dir = argv[1];
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
+    const std::filesystem::path dir = *folder;
     const Pass none;
     std::vector<Pass> loading(28, none);
     auto afterLoading = [&loading](std::vector<Pass> more) {

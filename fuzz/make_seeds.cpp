@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame_jpeg.hpp"
+#include "seed_file.hpp"
 #include "sequence/frame_sequence.hpp"
 #include "window_description_builder.hpp"
 
@@ -34,23 +35,14 @@ Bytes greyJpeg(int width, int height) {
     return *jpeg;
 }
 
-bool writeSeed(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file.flush());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_seeds <dir>\n");
+    const auto folder = seedFolder(argc, argv, "make_seeds");
+    if (!folder) {
         return 2;
     }
-    const std::filesystem::path dir = argv[1];
-    std::error_code code;
-    std::filesystem::create_directories(dir, code);
+    const std::filesystem::path dir = *folder;
 
     const Bytes tiny = greyJpeg(8, 8);
     Jpegs tinyFrames;
