@@ -18,6 +18,7 @@
 
 #include "player_session.hpp"
 #include "scaled_frames.hpp"
+#include "test_files.hpp"
 #include "virtual_display.hpp"
 
 namespace {
@@ -51,7 +52,7 @@ void setDesktopDpi(const VirtualDisplay& display, int dpi) {
     const TempPath resources(TempPath::Kind::File, "xft-dpi");
     std::ofstream(resources.path()) << "Xft.dpi: " << dpi << "\n";
     const ToolResult merged =
-        runTool({"xrdb", "-nocpp", "-merge", resources.path()}, display.name(), kDeadline);
+        runTool({"xrdb", "-nocpp", "-merge", resources.path().string()}, display.name(), kDeadline);
     if (!merged.ok()) {
         throw std::runtime_error("xrdb -merge failed: " + describeWaitStatus(merged.status));
     }

@@ -33,6 +33,7 @@
 
 #include "player_session.hpp"
 #include "stream_map.hpp"
+#include "test_files.hpp"
 #include "virtual_display.hpp"
 #include "x_desktop.hpp"
 
@@ -297,7 +298,7 @@ protected:
     // Starts the player with a compose rule for every commit that begins with Multi_key and a
     // second key, and stops the animation.
     void launchComposing(const std::vector<Commit>& commits) {
-        const std::string composeFile = composeDir_.path() + "/Compose";
+        const std::string composeFile = (composeDir_.path() / "Compose").string();
         {
             std::ofstream rules(composeFile);
             for (const Commit& commit : commits) {
@@ -493,14 +494,14 @@ TEST(DamagedProgram, SaysWhichBlockAndOffsetInOneLineAndEndsWithStatusOneAndNoWi
     std::string damaged = original;
     damaged[start + kDrawingAreaEndMark] = static_cast<char>(0xFE);
     const TempPath folder(TempPath::Kind::Directory, "e2e-damaged");
-    const std::string program = folder.path() + "/quandelmirot";
+    const std::string program = (folder.path() / "quandelmirot").string();
     {
         std::ofstream out(program, std::ios::binary);
         out << damaged;
         ASSERT_TRUE(out.good()) << "cannot write " << program;
     }
     ASSERT_EQ(chmod(program.c_str(), 0700), 0);
-    const std::string stderrPath = folder.path() + "/stderr";
+    const std::string stderrPath = (folder.path() / "stderr").string();
 
     VirtualDisplay display;
     // Every window any client makes on the screen shows here as a CreateNotify: the player is

@@ -11,6 +11,7 @@
 #include "child_process.hpp"
 #include "frame_set.hpp"
 #include "frame_support/picture.hpp"
+#include "test_files.hpp"
 #include "virtual_display.hpp"
 #include "window_capture.hpp"
 #include "x_connection.hpp"

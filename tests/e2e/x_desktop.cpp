@@ -288,8 +288,8 @@ SyntheticInput::AutoRepeat SyntheticInput::autoRepeatFor(char32_t cp) {
 
 Openbox::Openbox(const std::string& display, const Options& options)
     : directory_(TempPath::Kind::Directory, "e2e-openbox"),
-      logPath_(directory_.path() + "/openbox.log") {
-    const std::string config = directory_.path() + "/rc.xml";
+      logPath_((directory_.path() / "openbox.log").string()) {
+    const std::string config = (directory_.path() / "rc.xml").string();
     {
         std::ofstream out(config);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
