@@ -48,6 +48,13 @@ FrameSet::FrameSet() {
     }
 }
 
+std::vector<int> FrameSet::shown(std::vector<int> frames) const {
+    for (int& f : frames) {
+        f = shownAs(f);
+    }
+    return frames;
+}
+
 int FrameSet::twins(int i) const {
     int count = 0;
     for (const int shown : shownAs_) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.hpp"
+#include "player_session.hpp"
 #include "test_files.hpp"
 #include "virtual_display.hpp"
 #include "x_desktop.hpp"
@@ -20,9 +21,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Generous: only a player that hangs on its way out misses it.
-constexpr auto kDeadline = 20s;
 
 TEST(QuittingAtOnce, EscFromTheFirstEventPassEndsThePlayerCleanlyEveryTime) {
     VirtualDisplay display;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_set.hpp"
+#include "player_fixture.hpp"
 #include "player_session.hpp"
 #include "scaled_frames.hpp"
 #include "test_files.hpp"
@@ -26,8 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Generous for a start or an end on a loaded machine: only a hang misses it.
-constexpr auto kDeadline = 20s;
 // At the pace the player starts with a frame stays about a second; a frame that stays this long
 // means the animation stopped.
 constexpr auto kStopped = 2500ms;
@@ -46,7 +45,7 @@ bool runsOnFrom(int stopped, int next) {
     return false;
 }
 
-class UnderWayland : public ::testing::Test {
+class UnderWayland : public WatchedPlayerTest {
 protected:
     void SetUp() override {
         FrameSet::embedded();
@@ -83,13 +82,12 @@ protected:
     virtual std::vector<std::string> playerEnvironment() const { return {}; }
 
     void TearDown() override {
-        if (watcher_) {
-            EXPECT_EQ(watcher_->faults(), "");
-        }
-        if (HasFailure()) std::printf("player stderr: %s\n", readFile(stderr_.path()).c_str());
+        WatchedPlayerTest::TearDown();
         player_.reset();
         desktop_.reset();
     }
+
+    std::optional<std::string> playerStderr() const override { return readFile(stderr_.path()); }
 
     // Types '*' and waits for the animation to stop, within a step or two of the key, and one
     // frame to stay; that frame, or nullopt when none stayed.
@@ -115,7 +113,6 @@ protected:
     TempPath stderr_{TempPath::Kind::File, "e2e-player"};
     std::unique_ptr<ChildProcess> player_;
     std::optional<WaylandWindow> window_;
-    std::unique_ptr<ScreenWatcher> watcher_;
 };
 
 TEST_F(UnderWayland, FloatsAtItsSizeWithCaptionAndAppIdAndPlaysFromFrame0) {
