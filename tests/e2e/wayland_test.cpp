@@ -20,7 +20,6 @@
 #include "player_session.hpp"
 #include "scaled_frames.hpp"
 #include "test_files.hpp"
-#include "virtual_display.hpp"
 #include "wayland_desktop.hpp"
 
 namespace {
