@@ -48,6 +48,7 @@
 #include "frames/frame_decoding.hpp"
 #include "frames/large_page_block.hpp"
 #include "sequence/frame_sequence.hpp"
+#include "test_files.hpp"
 #include "virtual_display.hpp"
 #include "window_capture.hpp"
 #include "x_connection.hpp"
@@ -294,10 +295,10 @@ void plainDecode(const FrameJpegs& jpegs, bool huge, unsigned threads) {
 // frame of 1280 x 960, every pixel repeated, into a window of 1286 x 968: beside the figure at 96.
 void printFastestPaceAt200Percent(const std::string& player) {
     VirtualDisplay display({24, true, 1920, 1200});
-    const std::string resources = makeTempFile("bench-xft-dpi");
-    std::ofstream(resources) << "Xft.dpi: 192\n";
-    const ToolResult merged = runTool({"xrdb", "-nocpp", "-merge", resources}, display.name(), 10s);
-    std::filesystem::remove(resources);
+    const TempPath resources(TempPath::Kind::File, "bench-xft-dpi");
+    std::ofstream(resources.path()) << "Xft.dpi: 192\n";
+    const ToolResult merged =
+        runTool({"xrdb", "-nocpp", "-merge", resources.path().string()}, display.name(), 10s);
     if (!merged.ok()) throw std::runtime_error("xrdb -merge failed");
     const XConnection connection(display.name());
     Display* x = connection.get();
@@ -359,7 +360,8 @@ int main(int argc, char** argv) {
         const auto frames = decodeFrames(description->frames, error);
         if (!frames) throw std::runtime_error(error);
 
-        const std::string jpegPath = makeTempFile("bench-frame0") + ".jpg";
+        const TempPath jpegFolder(TempPath::Kind::Directory, "bench-frame0");
+        const std::string jpegPath = (jpegFolder.path() / "frame0.jpg").string();
         std::ofstream(jpegPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(description->frames[0].data()),
                    static_cast<std::streamsize>(description->frames[0].size()));
@@ -456,7 +458,6 @@ int main(int argc, char** argv) {
         }
         process.stop(SIGTERM, 2s);
         printFastestPaceAt200Percent(player);
-        std::filesystem::remove(jpegPath);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "startup_bench: %s\n", e.what());
         return 1;

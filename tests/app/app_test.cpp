@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "test_files.hpp"
 
 namespace {
 
@@ -25,34 +26,14 @@ struct Outcome {
     std::string err;
 };
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A scratch folder, removed with everything in it at the end of the test.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "app_test_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // Runs a shell command line with no display, its output caught in files of `scratch`.
-Outcome run(const std::string& command, const ScratchDir& scratch) {
+Outcome run(const std::string& command, const TempPath& scratch) {
     const fs::path out = scratch.path() / "stdout";
     const fs::path err = scratch.path() / "stderr";
     const std::string line = "env -u DISPLAY -u WAYLAND_DISPLAY " + command + " > '" +
                              out.string() + "' 2> '" + err.string() + "' < /dev/null";
     const int status = std::system(line.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
 }
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -71,7 +52,7 @@ TEST(CommandLine, AnswersHelpAndVersionAndRefusesEverythingElse) {
         {"--help --version", 2, false, true, false}, {"''", 2, false, true, false},
         {"frames.jpg", 2, false, true, false},
     };
-    ScratchDir scratch;
+    const TempPath scratch(TempPath::Kind::Directory, "app_test");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const Outcome r = run(quoted(PLAYER_PATH) + " " + c.arguments, scratch);
@@ -98,7 +79,7 @@ TEST(CommandLine, AnswersHelpAndVersionAndRefusesEverythingElse) {
 // Without a display the player says on one line which desktops it tried and what kept each
 // away, and exits with 1.
 TEST(NoDisplay, SaysWhatWasTriedAndWhy) {
-    ScratchDir scratch;
+    const TempPath scratch(TempPath::Kind::Directory, "app_test");
     // An X display number with no server's socket on this machine.
     int number = 1234;
     while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
@@ -154,7 +135,7 @@ TEST(NoDisplay, SaysWhatWasTriedAndWhy) {
 }
 
 TEST(DesktopFiles, PassTheirValidators) {
-    ScratchDir scratch;
+    const TempPath scratch(TempPath::Kind::Directory, "app_test");
     const Outcome desktop = run("desktop-file-validate " + quoted(DESKTOP_ENTRY), scratch);
     EXPECT_EQ(desktop.status, 0) << desktop.out << desktop.err;
     EXPECT_EQ(desktop.out + desktop.err, "");
@@ -184,7 +165,7 @@ void expectInstalledTree(const fs::path& prefix) {
         const fs::path icon = prefix / "share/icons/hicolor" / square / "apps" / (id + ".png");
         ASSERT_TRUE(fs::is_regular_file(icon)) << icon;
         // PNG signature, then the IHDR chunk with width and height, big-endian.
-        const std::string bytes = readAll(icon);
+        const std::string bytes = readFile(icon);
         ASSERT_GE(bytes.size(), 24u);
         EXPECT_EQ(bytes.substr(1, 3), "PNG");
         const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -195,7 +176,7 @@ void expectInstalledTree(const fs::path& prefix) {
 }
 
 TEST(Install, PutsProgramEntryMetadataManualAndIconsUnderThePrefix) {
-    ScratchDir scratch;
+    const TempPath scratch(TempPath::Kind::Directory, "app_test");
     const fs::path prefix = scratch.path() / "prefix";
     const Outcome install = run(
         quoted(CMAKE_COMMAND) + " --install " + quoted(BUILD_DIR) + " --prefix " + quoted(prefix),
@@ -209,7 +190,7 @@ TEST(Install, PutsProgramEntryMetadataManualAndIconsUnderThePrefix) {
 }
 
 TEST(Package, InstallsIntoAScratchRootAndRuns) {
-    ScratchDir scratch;
+    const TempPath scratch(TempPath::Kind::Directory, "app_test");
     fs::create_directory(scratch.path() / "package");
     const Outcome pack = run(quoted(CPACK_COMMAND) + " --config " +
                                  quoted(fs::path(BUILD_DIR) / "CPackConfig.cmake") + " -B " +

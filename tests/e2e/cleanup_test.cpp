@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "player_session.hpp"
+#include "test_files.hpp"
 #include "virtual_display.hpp"
 #include "x_desktop.hpp"
 

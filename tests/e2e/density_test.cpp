@@ -18,14 +18,12 @@
 
 #include "player_session.hpp"
 #include "scaled_frames.hpp"
+#include "test_files.hpp"
 #include "virtual_display.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Generous for a start or an end on a loaded machine: only a hang misses it.
-constexpr auto kDeadline = 20s;
 
 struct Density {
     const char* name;
@@ -51,7 +49,7 @@ void setDesktopDpi(const VirtualDisplay& display, int dpi) {
     const TempPath resources(TempPath::Kind::File, "xft-dpi");
     std::ofstream(resources.path()) << "Xft.dpi: " << dpi << "\n";
     const ToolResult merged =
-        runTool({"xrdb", "-nocpp", "-merge", resources.path()}, display.name(), kDeadline);
+        runTool({"xrdb", "-nocpp", "-merge", resources.path().string()}, display.name(), kDeadline);
     if (!merged.ok()) {
         throw std::runtime_error("xrdb -merge failed: " + describeWaitStatus(merged.status));
     }

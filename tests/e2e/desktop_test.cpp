@@ -25,8 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Give-up limits only: under load every wait may take long, none is asserted on.
-constexpr auto kGiveUp = 15s;
 // At the starting pace a step takes a second: a frame that stays this long has stopped.
 constexpr auto kStoppedFor = 2500ms;
 

@@ -31,25 +31,16 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "player_fixture.hpp"
 #include "player_session.hpp"
 #include "stream_map.hpp"
+#include "test_files.hpp"
 #include "virtual_display.hpp"
 #include "x_desktop.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Give-up limits only: under load every wait may take long, none is asserted on.
-constexpr auto kGiveUp = 15s;
-
-// Frame indices as a screenshot shows them: equal frames show as the lowest of them.
-std::vector<int> shown(std::vector<int> frames) {
-    for (int& f : frames) {
-        f = FrameSet::embedded().shownAs(f);
-    }
-    return frames;
-}
 
 // The keycode of the key XKB names `name` ("KPDL"): the physical key, whatever the layout puts
 // on it. 0 when the keyboard has none.
@@ -129,7 +120,7 @@ std::optional<Clock::duration> firstStepSeen(ScreenWatcher& watcher, Clock::dura
 // The player on a display whose keyboard has a given layout and NumLock on, stopped on a frame
 // whose picture is its own; keys go to the player's window, which takes the focus itself as no
 // window manager runs.
-class StoppedPlayerTest : public ::testing::Test {
+class StoppedPlayerTest : public WatchedPlayerTest {
 protected:
     // `environment`: settings for the player (PlayerSession).
     void launch(const std::string& layout, std::vector<std::string> environment = {}) {
@@ -211,42 +202,28 @@ protected:
                 return;
             case Effect::RunForward:
             case Effect::RunBackward: {
-                const std::vector<int> expected = effect == Effect::RunForward
-                                                      ? shown({from + 2, from + 3, from + 4})
-                                                      : shown({from - 6, from - 7, from - 8});
-                EXPECT_EQ(nextFrames(expected.size()), expected) << watcher_->history();
+                const FrameSet& frames = FrameSet::embedded();
+                const std::vector<int> expected =
+                    effect == Effect::RunForward ? frames.shown({from + 2, from + 3, from + 4})
+                                                 : frames.shown({from - 6, from - 7, from - 8});
+                EXPECT_EQ(watcher_->nextFrames(expected.size(), kGiveUp), expected)
+                    << watcher_->history();
                 ASSERT_NO_FATAL_FAILURE(stop());
                 return;
             }
         }
     }
 
-    // The frames that come on screen next, one per change, as many as asked for.
-    std::vector<int> nextFrames(std::size_t count) {
-        std::vector<int> frames;
-        while (frames.size() < count) {
-            const auto f = watcher_->waitForChange(kGiveUp);
-            if (!f) {
-                break;
-            }
-            frames.push_back(*f);
+    std::optional<std::string> playerStderr() const override {
+        if (!session_) {
+            return std::nullopt;
         }
-        return frames;
-    }
-
-    void TearDown() override {
-        if (watcher_) {
-            EXPECT_EQ(watcher_->faults(), "");
-        }
-        if (session_ && HasFailure()) {
-            std::printf("player stderr: %s\n", session_->playerStderr().c_str());
-        }
+        return session_->playerStderr();
     }
 
     VirtualDisplay display_;
     std::unique_ptr<SyntheticInput> input_;
     std::unique_ptr<PlayerSession> session_;
-    std::unique_ptr<ScreenWatcher> watcher_;
     XWindowId window_ = 0;
     Clock::duration stoppedFor_{};
     int at_ = 0;  // the frame the animation stands on
@@ -297,7 +274,7 @@ protected:
     // Starts the player with a compose rule for every commit that begins with Multi_key and a
     // second key, and stops the animation.
     void launchComposing(const std::vector<Commit>& commits) {
-        const std::string composeFile = composeDir_.path() + "/Compose";
+        const std::string composeFile = (composeDir_.path() / "Compose").string();
         {
             std::ofstream rules(composeFile);
             for (const Commit& commit : commits) {
@@ -497,14 +474,14 @@ TEST(DamagedProgram, SaysWhichBlockAndOffsetInOneLineAndEndsWithStatusOneAndNoWi
     std::string damaged = original;
     damaged[start + kDrawingAreaEndMark] = static_cast<char>(0xFE);
     const TempPath folder(TempPath::Kind::Directory, "e2e-damaged");
-    const std::string program = folder.path() + "/quandelmirot";
+    const std::string program = (folder.path() / "quandelmirot").string();
     {
         std::ofstream out(program, std::ios::binary);
         out << damaged;
         ASSERT_TRUE(out.good()) << "cannot write " << program;
     }
     ASSERT_EQ(chmod(program.c_str(), 0700), 0);
-    const std::string stderrPath = folder.path() + "/stderr";
+    const std::string stderrPath = (folder.path() / "stderr").string();
 
     VirtualDisplay display;
     // Every window any client makes on the screen shows here as a CreateNotify: the player is

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "player_fixture.hpp"
 #include "player_session.hpp"
 #include "virtual_display.hpp"
 
@@ -30,20 +31,10 @@ constexpr auto kOneStep = 1000ms;
 constexpr auto kStopped = 1200ms;
 // A key typed while the animation is stopped shows within two steps.
 constexpr auto kKeyEffect = 2 * kOneStep + 800ms;
-// Generous for what must merely happen, however loaded the machine: only a hang misses it.
-constexpr auto kDeadline = 20s;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Frame indices as a screenshot shows them: equal frames show as the lowest of them.
-std::vector<int> shown(std::vector<int> frames) {
-    for (int& f : frames) {
-        f = FrameSet::embedded().shownAs(f);
-    }
-    return frames;
-}
-
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public WatchedPlayerTest {
 protected:
     // One X server for all tests of a run; ctest runs each test alone, so each gets its own.
     static void TearDownTestSuite() { display_.reset(); }
@@ -59,14 +50,16 @@ protected:
     }
 
     void TearDown() override {
-        if (watcher_) {
-            EXPECT_EQ(watcher_->faults(), "");
-        }
+        WatchedPlayerTest::TearDown();
         watcher_.reset();
-        if (session_ && HasFailure()) {
-            std::printf("player stderr: %s\n", session_->playerStderr().c_str());
-        }
         session_.reset();
+    }
+
+    std::optional<std::string> playerStderr() const override {
+        if (!session_) {
+            return std::nullopt;
+        }
+        return session_->playerStderr();
     }
 
     void type(const std::string& keys) {
@@ -131,7 +124,7 @@ protected:
         const int wanted = latest + afterTurn;
         if (got.size() < static_cast<std::size_t>(wanted)) {
             const std::vector<int> more =
-                nextFrames(static_cast<std::size_t>(wanted) - got.size(), kKeyEffect);
+                watcher_->nextFrames(static_cast<std::size_t>(wanted) - got.size(), kKeyEffect);
             got.insert(got.end(), more.begin(), more.end());
         }
         last = got.empty() ? fresh : got.back();
@@ -143,7 +136,7 @@ protected:
             }
             const std::vector<int> then = after(turn, wanted - turn);
             expected.insert(expected.end(), then.begin(), then.end());
-            expected = shown(expected);
+            expected = frames.shown(expected);
             if (got == expected) {
                 return ::testing::AssertionSuccess();
             }
@@ -159,23 +152,9 @@ protected:
         return ::testing::AssertionFailure() << message.str();
     }
 
-    // The frames that come on screen next, one per change, as many as asked for.
-    std::vector<int> nextFrames(std::size_t count, Clock::duration timeout) {
-        std::vector<int> frames;
-        while (frames.size() < count) {
-            const auto f = watcher_->waitForChange(timeout);
-            if (!f) {
-                break;
-            }
-            frames.push_back(*f);
-        }
-        return frames;
-    }
-
     static std::unique_ptr<VirtualDisplay> display_;
     std::unique_ptr<PlayerSession> session_;
     std::string window_;  // as the X tools take it
-    std::unique_ptr<ScreenWatcher> watcher_;
 };
 
 std::unique_ptr<VirtualDisplay> PlayerTest::display_;
@@ -203,7 +182,7 @@ TEST_F(PlayerTest, ShowsFrameZeroFirstThenOneFrameASecondInOrder) {
     for (const Change& seen : changes) {
         order.push_back(seen.frame);
     }
-    ASSERT_EQ(order, shown({0, 1, 2, 3, 4})) << watcher_->history();
+    ASSERT_EQ(order, FrameSet::embedded().shown({0, 1, 2, 3, 4})) << watcher_->history();
     // Each change is known only to lie between two looks, so the time between two changes is
     // known as a range, which slow looks only widen. Every step must reach above 0.8 s: no
     // pause of a second ends early. The steps after the first, which also waits for the
@@ -255,7 +234,9 @@ TEST_F(PlayerTest, StarStopsOneFrameOnThenStarAndSlashStepAndPlusRunsAgain) {
 
     // "+" jumps two frames and runs forward again.
     type("+");
-    EXPECT_EQ(nextFrames(3, kKeyEffect), shown({at + 2, at + 3, at + 4})) << watcher_->history();
+    EXPECT_EQ(watcher_->nextFrames(3, kKeyEffect),
+              FrameSet::embedded().shown({at + 2, at + 3, at + 4}))
+        << watcher_->history();
 }
 
 // Swing mode steps over the marker frames 18 to 26 by position 0 to 8 and turns at either end.

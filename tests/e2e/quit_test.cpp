@@ -3,7 +3,6 @@
 // cleanly every time; the sanitizer builds run this too and fail on any report.
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <X11/keysym.h>
 
@@ -14,15 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "child_process.hpp"
+#include "player_session.hpp"
+#include "test_files.hpp"
 #include "virtual_display.hpp"
 #include "x_desktop.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Generous: only a player that hangs on its way out misses it.
-constexpr auto kDeadline = 20s;
 
 TEST(QuittingAtOnce, EscFromTheFirstEventPassEndsThePlayerCleanlyEveryTime) {
     VirtualDisplay display;
@@ -33,9 +31,10 @@ TEST(QuittingAtOnce, EscFromTheFirstEventPassEndsThePlayerCleanlyEveryTime) {
     input.sync();
     for (int run = 0; run < 20; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
+        const TempPath stderrFile(TempPath::Kind::File, "e2e-quit");
         SpawnOptions options;
         options.display = display.name();
-        options.stderrPath = makeTempFile("e2e-quit");
+        options.stderrPath = stderrFile.path();
         std::optional<int> status;
         {
             ChildProcess player({E2E_PLAYER_PATH}, options);
@@ -47,8 +46,7 @@ TEST(QuittingAtOnce, EscFromTheFirstEventPassEndsThePlayerCleanlyEveryTime) {
                 input.sync();
             }
         }
-        const std::string said = readFile(options.stderrPath);
-        unlink(options.stderrPath.c_str());
+        const std::string said = readFile(stderrFile.path());
         ASSERT_TRUE(status) << "the player did not end on Esc";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
             << describeWaitStatus(*status) << "; it said: " << said;

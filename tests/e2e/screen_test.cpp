@@ -16,11 +16,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// Generous for a start or an end on a loaded machine: only a hang misses it.
-constexpr auto kDeadline = 20s;
-
 struct Screen {
     const char* name;
     ScreenOptions options;

@@ -4,7 +4,6 @@
 // devices.
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -17,17 +16,16 @@
 #include <gtest/gtest.h>
 
 #include "frame_set.hpp"
+#include "player_fixture.hpp"
 #include "player_session.hpp"
 #include "scaled_frames.hpp"
-#include "virtual_display.hpp"
+#include "test_files.hpp"
 #include "wayland_desktop.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Generous for a start or an end on a loaded machine: only a hang misses it.
-constexpr auto kDeadline = 20s;
 // At the pace the player starts with a frame stays about a second; a frame that stays this long
 // means the animation stopped.
 constexpr auto kStopped = 2500ms;
@@ -46,13 +44,12 @@ bool runsOnFrom(int stopped, int next) {
     return false;
 }
 
-class UnderWayland : public ::testing::Test {
+class UnderWayland : public WatchedPlayerTest {
 protected:
     void SetUp() override {
         FrameSet::embedded();
         desktop_ = std::make_unique<WaylandDesktop>(outputScale());
-        stderrPath_ = makeTempFile("e2e-player");
-        player_ = desktop_->launch({E2E_PLAYER_PATH}, stderrPath_, playerEnvironment());
+        player_ = desktop_->launch({E2E_PLAYER_PATH}, stderr_.path(), playerEnvironment());
         // The window counts once the compositor has given it its size.
         const auto deadline = Clock::now() + kDeadline;
         while (Clock::now() < deadline && !player_->waitForExit(0s)) {
@@ -61,7 +58,7 @@ protected:
             window_.reset();
             std::this_thread::sleep_for(20ms);
         }
-        ASSERT_TRUE(window_) << "no window of the player; it said: " << readFile(stderrPath_);
+        ASSERT_TRUE(window_) << "no window of the player; it said: " << readFile(stderr_.path());
         // The compositor may still move the window after it first shows it: each screenshot
         // takes the window where it is then.
         Screenshooter shoot = [this](std::string& error) -> std::optional<Picture> {
@@ -84,14 +81,12 @@ protected:
     virtual std::vector<std::string> playerEnvironment() const { return {}; }
 
     void TearDown() override {
-        if (watcher_) {
-            EXPECT_EQ(watcher_->faults(), "");
-        }
-        if (HasFailure()) std::printf("player stderr: %s\n", readFile(stderrPath_).c_str());
+        WatchedPlayerTest::TearDown();
         player_.reset();
         desktop_.reset();
-        unlink(stderrPath_.c_str());
     }
+
+    std::optional<std::string> playerStderr() const override { return readFile(stderr_.path()); }
 
     // Types '*' and waits for the animation to stop, within a step or two of the key, and one
     // frame to stay; that frame, or nullopt when none stayed.
@@ -108,16 +103,15 @@ protected:
         const auto status = player_->waitForExit(kDeadline);
         ASSERT_TRUE(status) << "the player did not end on Esc";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
-        EXPECT_EQ(readFile(stderrPath_), "");
+        EXPECT_EQ(readFile(stderr_.path()), "");
     }
 
     // What the frames look like on the output when it is scaled; none at scale 1.
     std::unique_ptr<ScaledFrames> scaledFrames_;
     std::unique_ptr<WaylandDesktop> desktop_;
-    std::string stderrPath_;
+    TempPath stderr_{TempPath::Kind::File, "e2e-player"};
     std::unique_ptr<ChildProcess> player_;
     std::optional<WaylandWindow> window_;
-    std::unique_ptr<ScreenWatcher> watcher_;
 };
 
 TEST_F(UnderWayland, FloatsAtItsSizeWithCaptionAndAppIdAndPlaysFromFrame0) {
@@ -233,7 +227,7 @@ TEST_F(UnderWayland, ClosingTheWindowEndsThePlayer) {
     const auto status = player_->waitForExit(kDeadline);
     ASSERT_TRUE(status) << "the player did not end when its window was closed";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
-    EXPECT_EQ(readFile(stderrPath_), "");
+    EXPECT_EQ(readFile(stderr_.path()), "");
 }
 
 // A screen of 200 %: the compositor gives the window a scale of 2, and the player draws each
@@ -274,7 +268,7 @@ TEST_F(UnderWaylandAtScale2, DrawsEveryFrameAt1280x960OutputPixelsSharpAndEndsOn
     ASSERT_TRUE(status) << "the player did not end on Esc";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
     // Its stderr holds the protocol log, one request or event a line, and nothing else.
-    const std::string said = readFile(stderrPath_);
+    const std::string said = readFile(stderr_.path());
     EXPECT_NE(said.find(".set_buffer_scale(2)"), std::string::npos)
         << "the player's surface kept a buffer scale of 1";
     std::istringstream lines(said);

@@ -9,13 +9,12 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ppm.hpp"
 #include "sequence/frame_sequence.hpp"
-#include "temp_dir.hpp"
+#include "test_files.hpp"
 
 namespace {
 
@@ -57,10 +56,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string err() const {
-        std::ifstream in(dir_ / "err");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string err() const { return readFile(dir_ / "err"); }
 
     std::string frames() const { return "'" + (dir_ / "frames").string() + "'"; }
     std::string sheet() const { return "'" + (dir_ / "sheet.png").string() + "'"; }
@@ -68,7 +64,7 @@ protected:
     // Tiles of 32 x 24 pixels, room beside the two-digit index in their corner.
     static constexpr int kWidth = 128;
     static constexpr int kHeight = 96;
-    TempDir tmp_{"contact_sheet"};
+    TempPath tmp_{TempPath::Kind::Directory, "contact_sheet"};
     const fs::path dir_ = tmp_.path();
 };
 

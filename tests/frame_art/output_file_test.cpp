@@ -14,16 +14,11 @@
 #include "output_file.hpp"
 #include "png_file.hpp"
 #include "ppm.hpp"
-#include "temp_dir.hpp"
+#include "test_files.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentsOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(ByteArraySource, ListsEveryByteInHexTwentyFourToALine) {
     std::vector<std::uint8_t> bytes(25);
@@ -39,12 +34,12 @@ TEST(ByteArraySource, ListsEveryByteInHexTwentyFourToALine) {
 }
 
 TEST(WriteWhole, LeavesTheWholeFileOrNothing) {
-    TempDir tmp("output_file");
+    TempPath tmp(TempPath::Kind::Directory, "output_file");
     const fs::path dir = tmp.path();
     std::string error;
 
     ASSERT_TRUE(writeFileWhole((dir / "out.cpp").string(), "all of it", error)) << error;
-    EXPECT_EQ(contentsOf(dir / "out.cpp"), "all of it");
+    EXPECT_EQ(readFile(dir / "out.cpp"), "all of it");
 
     // A writer that fails half way: the earlier file stays as it was, and no temporary is left.
     const bool written = writeWhole((dir / "out.cpp").string(),
@@ -55,12 +50,12 @@ TEST(WriteWhole, LeavesTheWholeFileOrNothing) {
                                     },
                                     error);
     EXPECT_FALSE(written);
-    EXPECT_EQ(contentsOf(dir / "out.cpp"), "all of it");
+    EXPECT_EQ(readFile(dir / "out.cpp"), "all of it");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST(ToolFiles, FailuresSayOneLineNamingTheFile) {
-    TempDir tmp("output_file");
+    TempPath tmp(TempPath::Kind::Directory, "output_file");
     const std::string absent = (tmp.path() / "absent" / "x").string();
     const Picture image = makeBlackPicture(2, 2);
     struct Case {
@@ -88,7 +83,7 @@ TEST(ToolFiles, FailuresSayOneLineNamingTheFile) {
 }
 
 TEST(Png, WritesWhatReadsBackUnchanged) {
-    TempDir tmp("output_file");
+    TempPath tmp(TempPath::Kind::Directory, "output_file");
     Picture image = makeBlackPicture(5, 3);
     for (std::size_t i = 0; i < image.rgb.size(); ++i) {
         image.rgb[i] = static_cast<std::uint8_t>(i * 37 + 5);

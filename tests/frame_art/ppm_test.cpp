@@ -2,17 +2,15 @@
 // anything but a plain binary PPM with maxval 255 is refused with one line naming the file.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "ppm.hpp"
-#include "temp_dir.hpp"
+#include "test_files.hpp"
 
 namespace {
 
@@ -26,7 +24,7 @@ protected:
         return path;
     }
 
-    TempDir tmp_{"ppm"};
+    TempPath tmp_{TempPath::Kind::Directory, "ppm"};
     const fs::path dir_ = tmp_.path();
 };
 
@@ -39,8 +37,7 @@ TEST_F(Ppm, WritesTheRendererHeaderAndReadsItBack) {
     std::string error;
     ASSERT_TRUE(writePpm(path, image, error)) << error;
 
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = readFile(path);
     EXPECT_EQ(bytes.substr(0, 11), "P6\n3 2\n255\n");
     EXPECT_EQ(bytes.size(), 11u + 18u);
 

@@ -8,22 +8,14 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "sequence/frame_sequence.hpp"
-#include "temp_dir.hpp"
+#include "test_files.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<char> readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs the renderer with `args` (already quoted), stderr to `errFile`; returns the exit code.
 int runRenderer(const std::string& args, const fs::path& errFile) {
@@ -35,7 +27,7 @@ int runRenderer(const std::string& args, const fs::path& errFile) {
 
 class FrameRenderer : public ::testing::Test {
 protected:
-    TempDir tmp_{"frame_renderer"};
+    TempPath tmp_{TempPath::Kind::Directory, "frame_renderer"};
     const fs::path dir_ = tmp_.path();
 };
 
@@ -54,13 +46,13 @@ TEST_F(FrameRenderer, WritesTheSameTwentyEightPpmsEveryRun) {
     const std::string header = "P6\n640 480\n255\n";
     for (int i = 0; i < kFrameCount; ++i) {
         SCOPED_TRACE(frameName(i));
-        const std::vector<char> ours = readAll(dir_ / frameName(i));
+        const std::string ours = readFile(dir_ / frameName(i));
         ASSERT_EQ(ours.size(), header.size() + 640u * 480u * 3u);
         EXPECT_EQ(std::string(ours.begin(), ours.begin() + static_cast<long>(header.size())),
                   header);
-        EXPECT_TRUE(ours == readAll(built / frameName(i)));
+        EXPECT_TRUE(ours == readFile(built / frameName(i)));
     }
-    EXPECT_TRUE(readAll(dir_ / frameName(17)) == readAll(dir_ / frameName(27)));
+    EXPECT_TRUE(readFile(dir_ / frameName(17)) == readFile(dir_ / frameName(27)));
 }
 
 TEST_F(FrameRenderer, FailsWithOneLineOnBadUse) {
@@ -76,7 +68,7 @@ TEST_F(FrameRenderer, FailsWithOneLineOnBadUse) {
     for (const BadUse& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_NE(runRenderer(c.args, dir_ / "err"), 0);
-        const std::vector<char> err = readAll(dir_ / "err");
+        const std::string err = readFile(dir_ / "err");
         ASSERT_FALSE(err.empty());
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
         EXPECT_EQ(err.back(), '\n');

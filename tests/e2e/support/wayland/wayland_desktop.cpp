@@ -18,8 +18,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "virtual_display.hpp"
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -123,7 +121,10 @@ std::optional<Picture> parsePpm(const std::string& bytes, std::string& error) {
 
 }  // namespace
 
-WaylandDesktop::WaylandDesktop(int scale) : scale_(scale) {
+WaylandDesktop::WaylandDesktop(int scale)
+    : scale_(scale),
+      log_(TempPath::Kind::File, "e2e-sway"),
+      runtime_(TempPath::Kind::Directory, "e2e-wl") {
     try {
         start();
     } catch (...) {
@@ -133,16 +134,8 @@ WaylandDesktop::WaylandDesktop(int scale) : scale_(scale) {
 }
 
 void WaylandDesktop::start() {
-    logPath_ = makeTempFile("e2e-sway");
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/e2e-wl-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create " + pattern + ": " + std::strerror(errno));
-    }
-    runtimeDir_ = pattern;
-    configPath_ = runtimeDir_ + "/config";
-    writeInvisibleCursorTheme(runtimeDir_ + "/icons");
+    configPath_ = (runtime_.path() / "config").string();
+    writeInvisibleCursorTheme((runtime_.path() / "icons").string());
     // One output of a known size, and no X server: the player must find Wayland alone. No
     // borders or title bars, which come and go as a window's decorations are settled and
     // would move its client area meanwhile.
@@ -151,13 +144,13 @@ void WaylandDesktop::start() {
                                << "\nxwayland disable\ndefault_border none\n"
                                   "default_floating_border none\n";
     if (const passwd* user = desktopUser()) {
-        giveTo(user, runtimeDir_);
+        giveTo(user, runtime_.path());
         giveTo(user, configPath_);
     }
     sanitizerSettings_ = sanitizerSettings();
 
     SpawnOptions options;
-    options.stderrPath = logPath_;
+    options.stderrPath = log_.path();
     compositor_ = std::make_unique<ChildProcess>(
         onDesktop({"sway", "-c", configPath_},
                   {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"}),
@@ -166,7 +159,7 @@ void WaylandDesktop::start() {
     const auto deadline = Clock::now() + 20s;
     while (Clock::now() < deadline && (waylandDisplay_.empty() || swaySocket_.empty())) {
         std::error_code failed;
-        for (const auto& entry : std::filesystem::directory_iterator(runtimeDir_, failed)) {
+        for (const auto& entry : std::filesystem::directory_iterator(runtime_.path(), failed)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) {
                 waylandDisplay_ = name;
@@ -179,7 +172,7 @@ void WaylandDesktop::start() {
     if (waylandDisplay_.empty() || swaySocket_.empty()) {
         compositor_->stop(SIGTERM, 3s);
         throw std::runtime_error("sway did not come up within 20 s; it said: " +
-                                 readFile(logPath_));
+                                 readFile(log_.path()));
     }
     // A keyboard that stays plugged in, as on any desktop: without one the seat offers no
     // keyboard, and a client binds one only in an event pass after a keyboard appears, which
@@ -230,9 +223,6 @@ void WaylandDesktop::shutDown() {
     if (compositor_) compositor_->stop(SIGTERM, 3s);
     compositor_.reset();
     collectReports();
-    std::error_code ignored;
-    if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_, ignored);
-    if (!logPath_.empty()) unlink(logPath_.c_str());
 }
 
 std::vector<std::string> WaylandDesktop::onDesktop(
@@ -245,9 +235,9 @@ std::vector<std::string> WaylandDesktop::onDesktop(
                 "--clear-groups", "--pdeathsig",    "keep"};
     }
     full.insert(full.end(), {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin",
-                             "XDG_RUNTIME_DIR=" + runtimeDir_});
+                             "XDG_RUNTIME_DIR=" + runtime_.path().string()});
     full.insert(full.end(), sanitizerSettings_.begin(), sanitizerSettings_.end());
-    full.push_back("XCURSOR_PATH=" + runtimeDir_ + "/icons");
+    full.push_back("XCURSOR_PATH=" + (runtime_.path() / "icons").string());
     full.push_back(std::string("XCURSOR_THEME=") + kCursorTheme);
     if (!waylandDisplay_.empty()) full.push_back("WAYLAND_DISPLAY=" + waylandDisplay_);
     if (!swaySocket_.empty()) full.push_back("SWAYSOCK=" + swaySocket_);
@@ -271,7 +261,7 @@ std::string WaylandDesktop::reachable(const std::string& path) {
     const std::string original = std::filesystem::absolute(path).string();
     if (const auto known = copies_.find(original); known != copies_.end()) return known->second;
     // A folder for each copy, so that it keeps its name.
-    const std::string copies = runtimeDir_ + "/copies";
+    const std::string copies = (runtime_.path() / "copies").string();
     const std::string folder = copies + "/" + std::to_string(copies_.size());
     const std::string copy = folder + "/" + std::filesystem::path(original).filename().string();
     std::filesystem::create_directories(folder);
@@ -311,7 +301,7 @@ std::vector<std::string> WaylandDesktop::sanitizerSettings() {
                        value != "stdout") {
                 // The sanitizer adds ".<pid>" to the path: a folder of the user's own for each.
                 const std::filesystem::path named = std::filesystem::absolute(value);
-                const std::string reports = runtimeDir_ + "/reports";
+                const std::string reports = (runtime_.path() / "reports").string();
                 const std::string folder = reports + "/" + std::to_string(reportFolders_.size());
                 std::filesystem::create_directories(folder);
                 giveTo(user, reports);

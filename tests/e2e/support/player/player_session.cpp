@@ -212,6 +212,18 @@ bool ScreenWatcher::holds(int frame, Clock::duration duration) {
     }
 }
 
+std::vector<int> ScreenWatcher::nextFrames(std::size_t count, Clock::duration timeout) {
+    std::vector<int> frames;
+    while (frames.size() < count) {
+        const auto f = waitForChange(timeout);
+        if (!f) {
+            break;
+        }
+        frames.push_back(*f);
+    }
+    return frames;
+}
+
 std::string ScreenWatcher::faults() const {
     std::string said;
     if (unknownShots_ != 0) {

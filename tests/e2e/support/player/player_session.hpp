@@ -11,6 +11,7 @@
 #include "child_process.hpp"
 #include "frame_set.hpp"
 #include "frame_support/picture.hpp"
+#include "test_files.hpp"
 #include "virtual_display.hpp"
 #include "window_capture.hpp"
 #include "x_connection.hpp"
@@ -22,6 +23,12 @@ inline const std::string kCaption =
 // How long a test gives the player to come up and decode its frames, which a ThreadSanitizer
 // build does several times slower: only a hang misses it.
 inline constexpr Clock::duration kPlayerStart = std::chrono::seconds(60);
+// Generous for what must merely happen once the player runs (a window, a change of frame, an
+// end), however loaded the machine: only a hang misses it.
+inline constexpr std::chrono::seconds kDeadline{20};
+// The give-up limit of the waits of the desktop and detail tests: under load every wait may take
+// long, none is asserted on.
+inline constexpr std::chrono::seconds kGiveUp{15};
 
 // One run of the real player on a virtual display, with the X tools that drive and watch it.
 class PlayerSession {
@@ -115,6 +122,9 @@ public:
     std::optional<int> waitForChange(Clock::duration timeout);
     // Polls for `duration`: true if every screenshot shows `frame`.
     bool holds(int frame, Clock::duration duration);
+    // The frames that come on screen next, one per change, `count` of them; fewer when one does
+    // not come within `timeout`.
+    std::vector<int> nextFrames(std::size_t count, Clock::duration timeout);
 
     // Every change seen so far, as "frame@seconds since launch", for failure messages.
     std::string history() const;

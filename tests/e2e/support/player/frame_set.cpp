@@ -48,10 +48,17 @@ FrameSet::FrameSet() {
     }
 }
 
+std::vector<int> FrameSet::shown(std::vector<int> frames) const {
+    for (int& f : frames) {
+        f = shownAs(f);
+    }
+    return frames;
+}
+
 int FrameSet::twins(int i) const {
     int count = 0;
-    for (const int shown : shownAs_) {
-        count += shown == shownAs(i) ? 1 : 0;
+    for (const int lowest : shownAs_) {
+        count += lowest == shownAs(i) ? 1 : 0;
     }
     return count;
 }

@@ -27,6 +27,8 @@ public:
     // The lowest frame index with the same picture as frame i: a screenshot cannot tell equal
     // frames apart (frame 27 repeats frame 17), so this is what it shows for frame i.
     int shownAs(int i) const { return shownAs_[static_cast<std::size_t>(ring(i))]; }
+    // Each of `frames` as shownAs gives it, in the same order.
+    std::vector<int> shown(std::vector<int> frames) const;
     // How many frames have the same picture as frame i, itself included.
     int twins(int i) const;
     // The fewest steps forward round the ring from a frame showing as `from` to one showing as

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr auto kGiveUp = std::chrono::seconds(10);
+// How long openbox and the focus keeper get to be ready; the messages below say 10 s.
+constexpr auto kDesktopReady = std::chrono::seconds(10);
 constexpr auto kPollGap = std::chrono::milliseconds(5);
 
 // The keysym of a character: Latin-1 keysyms are the code points themselves, the rest of
@@ -288,8 +289,8 @@ SyntheticInput::AutoRepeat SyntheticInput::autoRepeatFor(char32_t cp) {
 
 Openbox::Openbox(const std::string& display, const Options& options)
     : directory_(TempPath::Kind::Directory, "e2e-openbox"),
-      logPath_(directory_.path() + "/openbox.log") {
-    const std::string config = directory_.path() + "/rc.xml";
+      logPath_((directory_.path() / "openbox.log").string()) {
+    const std::string config = (directory_.path() / "rc.xml").string();
     {
         std::ofstream out(config);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -333,7 +334,7 @@ Openbox::Openbox(const std::string& display, const Options& options)
     Display* d = x.get();
     const Window root = DefaultRootWindow(d);
     const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    const auto deadline = Clock::now() + kGiveUp;
+    const auto deadline = Clock::now() + kDesktopReady;
     const auto giveUp = [&](const std::string& what) {
         process_->stop(SIGTERM, std::chrono::seconds(2));
         throw std::runtime_error("openbox did not " + what +
@@ -450,7 +451,7 @@ FocusKeeper::FocusKeeper(const std::string& display) : connection_(display) {
     XMapWindow(d, window_);
     XSync(d, False);
 
-    const auto deadline = Clock::now() + kGiveUp;
+    const auto deadline = Clock::now() + kDesktopReady;
     while (!viewable(d, window_) || focusedWindow(d) != window_) {
         if (Clock::now() >= deadline) {
             throw std::runtime_error("the focus keeper's window did not get the focus in 10 s");

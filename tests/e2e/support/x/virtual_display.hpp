@@ -4,26 +4,7 @@
 #include <string>
 
 #include "child_process.hpp"
-
-// A file or folder of a test's own under the temporary directory ($TMPDIR, else /tmp). Held as
-// a member or a local, it goes however its owner ends: a constructor that throws after making
-// it leaves nothing behind.
-class TempPath {
-public:
-    enum class Kind { File, Directory };
-    // Creates an empty private file or folder named <stem>-XXXXXX; throws std::runtime_error
-    // when it cannot.
-    TempPath(Kind kind, const std::string& stem);
-    // Removes it, a folder with everything in it.
-    ~TempPath();
-    TempPath(const TempPath&) = delete;
-    TempPath& operator=(const TempPath&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+#include "test_files.hpp"
 
 // The screen a VirtualDisplay serves.
 struct ScreenOptions {
@@ -55,9 +36,3 @@ private:
     std::unique_ptr<ChildProcess> server_;
     std::string name_;
 };
-
-// Reads a whole file; empty when it cannot be read.
-std::string readFile(const std::string& path);
-
-// A fresh private file name under the temporary directory, created empty.
-std::string makeTempFile(const std::string& stem);

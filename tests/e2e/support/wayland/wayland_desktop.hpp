@@ -11,6 +11,7 @@
 
 #include "child_process.hpp"
 #include "frame_support/picture.hpp"
+#include "test_files.hpp"
 
 // A window as the compositor's tree shows it: its title, app id, whether it floats, and where
 // its client area lies on the output, in output pixels.
@@ -67,7 +68,8 @@ public:
 private:
     // Everything the constructor does; it may throw with part of it done.
     void start();
-    // Stops what was started and removes what was made, as far as it got.
+    // Stops what was started, as far as it got, and collects the reports; the runtime folder
+    // and the log go with their TempPaths.
     void shutDown();
 
     // `argv` as this desktop's user, with this desktop's environment and nothing else.
@@ -84,9 +86,9 @@ private:
     void collectReports();
 
     int scale_;
-    std::string runtimeDir_;
+    TempPath log_;      // the compositor's stderr
+    TempPath runtime_;  // the desktop's XDG_RUNTIME_DIR, given to its user
     std::string configPath_;
-    std::string logPath_;
     std::string waylandDisplay_;
     std::string swaySocket_;
     std::vector<std::string> sanitizerSettings_;

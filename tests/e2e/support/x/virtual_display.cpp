@@ -6,50 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string makeTempFile(const std::string& stem) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/" + stem + "-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        throw std::runtime_error("cannot create " + pattern + ": " + std::strerror(errno));
-    }
-    close(fd);
-    return pattern;
-}
-
-TempPath::TempPath(Kind kind, const std::string& stem) {
-    if (kind == Kind::File) {
-        path_ = makeTempFile(stem);
-        return;
-    }
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/" + stem + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create " + pattern + ": " + std::strerror(errno));
-    }
-    path_ = pattern;
-}
-
-TempPath::~TempPath() {
-    std::error_code ignored;  // nothing a destructor could do about it
-    std::filesystem::remove_all(path_, ignored);
-}
 
 VirtualDisplay::VirtualDisplay(const ScreenOptions& screen)
     : log_(TempPath::Kind::File, "e2e-xvfb") {

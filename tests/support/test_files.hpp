@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// A file or folder of a test's own in the temporary folder (std::filesystem's, so $TMPDIR when
+// it is set, else /tmp). Held as a member or a local, it goes however its owner ends: a
+// constructor that throws after making it leaves nothing behind.
+class TempPath {
+public:
+    enum class Kind { File, Directory };
+    // Creates an empty private file or folder named <stem>-XXXXXX; throws std::runtime_error
+    // when it cannot.
+    TempPath(Kind kind, const std::string& stem);
+    // Removes it, a folder with everything in it.
+    ~TempPath();
+    TempPath(const TempPath&) = delete;
+    TempPath& operator=(const TempPath&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
