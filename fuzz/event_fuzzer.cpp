@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "description/window_description.hpp"
 #include "engine/main_form.hpp"
 #include "event_script.hpp"
 #include "session.hpp"
@@ -45,24 +46,25 @@ void checkState(const MainForm& form) {
             "the pace and the last Y are numbers");
 }
 
-// The drawing area of the program's window at `dpi`: 9645 x 11520 units from the client area's
-// top-left corner, its scale 14.8828... units across and 29.84375 down.
-CoordinateScale drawingAreaScale(int dpi) {
-    return CoordinateScale{0,
-                           0,
-                           unitsToPixels(9645, dpi),
-                           unitsToPixels(11520, dpi),
-                           14.882801055908203125,
-                           29.84375,
-                           0.0,
-                           0.0};
+// The program's window as its stream describes it: a client area of 9645 x 7260 units, the
+// drawing area 9645 x 11520 units from its top-left corner, the scale 14.8828... units across
+// and 29.84375 down.
+WindowDescription programWindow() {
+    WindowDescription window;
+    window.clientWidth = 9645;
+    window.clientHeight = 7260;
+    window.drawingArea = {0, 0, 9645, 11520};
+    window.scaleWidth = 14.882801055908203125f;
+    window.scaleHeight = 29.84375f;
+    return window;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const event_script::Script script = event_script::decode({data, size});
-    const PointerMapping pointer{drawingAreaScale(script.dpi), script.pixelsPerPoint};
+    static const WindowDescription window = programWindow();
+    const PointerMapping pointer{layOut(window, script.dpi).scale, script.pixelsPerPoint};
     auto translated = [&pointer](const std::vector<SDL_Event>& events) {
         std::vector<Event> out;
         for (const SDL_Event& event : events) translateEvent(event, pointer, out);

@@ -171,19 +171,7 @@ SdlWindowSystem::SdlWindowSystem(SdlVideo video, SdlWindow window,
     useExactTimers();
 }
 
-SdlWindowSystem::~SdlWindowSystem() { closeWindow(); }
-
-void SdlWindowSystem::closeWindow() {
-    for (SdlSurface& surface : surfaces_) {
-        surface.reset();
-    }
-    scratch_.reset();
-    // The workers may still be decoding when the user quits at once: they finish the frame in
-    // hand and are joined here, before the process ends under them.
-    decoding_.reset();
-    window_.reset();
-    video_.reset();
-}
+SdlWindowSystem::~SdlWindowSystem() = default;
 
 const Frame* SdlWindowSystem::picture(std::size_t i) {
     assert(i < frames_.size());

@@ -63,11 +63,10 @@ private:
     void repaintIfNeeded();
     // Lays the window out for the pixels of a new window surface.
     void fitToSurface(const SDL_Surface& screen);
-    // Lets go of the surfaces, the decoding (joining its workers), the window and SDL itself,
-    // in that order; again does nothing.
-    void closeWindow();
-
-    SdlVideo video_;  // first, so that SDL is the last to go
+    // Let go of in the reverse order: the scratch picture and the frames' surfaces, then the
+    // decoding, whose workers finish the frame in hand and are joined before the process ends
+    // under them, then the window and last SDL itself.
+    SdlVideo video_;
     SdlWindow window_;
     std::unique_ptr<FrameDecoding> decoding_;
     std::array<Frame, kFrameCount> frames_{};
