@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the player and the tests need:
+#   - SDL2, Xlib and its shared-memory extension (libxext-dev: the window's first picture goes to
+#     the X server through shared memory), libjpeg-turbo, libpng;
 #   - the Wayland client library, its protocol scanner and the protocols, for the window's size
 #     under a Wayland compositor;
 #   - clang and its runtimes for the fuzzer and the sanitizers, and llvm for the symbolizer that
@@ -22,7 +24,7 @@ set -euo pipefail
 
 packages=(
     g++ make cmake ninja-build pkg-config
-    libsdl2-dev libx11-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
+    libsdl2-dev libx11-dev libxext-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
     libwayland-dev libwayland-bin wayland-protocols
     libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils libxtst-dev x11-xkb-utils x11-xserver-utils

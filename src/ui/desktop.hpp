@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,26 @@ std::optional<std::string> unfitScreen(SDL_Window* window);
 // Whether SDL draws the window from memory of its own into which frames copy plainly: its X11
 // surface, for packed RGB of 16 or 32 bits a pixel.
 bool plainCopyFits(SDL_Window* window);
+
+// The picture the X server paints into the window itself in the moment it maps it, so that
+// nobody ever sees the window empty. Letting go sets the window's background back to none, so
+// that later exposures keep what the program drew. Does nothing on another desktop.
+class MapPicture {
+public:
+    // Readies memory for a picture of the window's size, shared with the server where it can be.
+    explicit MapPicture(SDL_Window* window);
+    // Makes a copy of `painted` (the window surface, painted before the window is first shown)
+    // the window's background.
+    void paintOnMap(const SDL_Surface& painted);
+    ~MapPicture();
+    MapPicture(const MapPicture&) = delete;
+    MapPicture& operator=(const MapPicture&) = delete;
+
+    struct Copy;  // the picture, and the memory it goes to the server through
+
+private:
+    std::unique_ptr<Copy> copy_;  // null when there is none
+};
 
 }  // namespace x11
 

@@ -11,5 +11,9 @@ std::optional<int> desktopDpi(SDL_Window*) { return std::nullopt; }
 int xftDpi(const char*) { return kStandardDpi; }
 std::optional<std::string> unfitScreen(SDL_Window*) { return std::nullopt; }
 bool plainCopyFits(SDL_Window*) { return false; }
+struct MapPicture::Copy {};
+MapPicture::MapPicture(SDL_Window*) {}
+void MapPicture::paintOnMap(const SDL_Surface&) {}
+MapPicture::~MapPicture() = default;
 
 }  // namespace x11

@@ -20,6 +20,7 @@
 #include "ui/display_failure.hpp"
 #include "ui/idle_sleep.hpp"
 #include "ui/scaled_blit.hpp"
+#include "ui/scoped_environment.hpp"
 #include "ui/sdl_events.hpp"
 #include "ui/window_icon.hpp"
 
@@ -41,6 +42,18 @@ std::string cannotDraw(SDL_Window* window, const std::string& asked) {
         return *unfit;
     }
     return "cannot draw in a window of " + asked + ": " + reason;
+}
+
+// Keeps out of SDL's start what it would make ready for what the player never uses; each
+// costs the start milliseconds. The environment is the user's again once SDL has started.
+void leaveOutOfSdlStart(ScopedEnvironment& environment) {
+    // Xlib's input method parses the locale's whole Compose file (some 5,700 lines) as SDL opens
+    // it. No command key needs a compose sequence; a user's own XCOMPOSEFILE is kept.
+    environment.setUnlessSet("XCOMPOSEFILE", "/dev/null");
+    // SDL connects to the session and system buses to ask the desktop to hold off the screen
+    // saver and to find an input method over D-Bus; the player types no text that needs one.
+    environment.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    environment.set("DBUS_SYSTEM_BUS_ADDRESS", "disabled:");
 }
 
 }  // namespace
@@ -66,7 +79,13 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     }
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
     SDL_ClearError();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    int started = 0;
+    {
+        ScopedEnvironment forTheStart;
+        leaveOutOfSdlStart(forTheStart);
+        started = SDL_Init(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
         const auto variable = [](const char* name) -> std::optional<std::string> {
             const char* value = std::getenv(name);
             return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
@@ -141,8 +160,8 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     // Fresh shared memory, first touched by the first paint.
     prefaultForWriting(screen->pixels, static_cast<std::size_t>(screen->pitch) * screen->h);
 
-    // Frame 0 decodes while the window is shown; the others once it is on screen. Not
-    // earlier: a thread filling fresh memory while SDL starts slows SDL's start by more than
+    // Frame 0 decodes while the window is readied for showing; the others once it is on screen.
+    // Not earlier: a thread filling fresh memory while SDL starts slows SDL's start by more than
     // frame 0 takes to decode. Surfaces of SDL_PIXELFORMAT_RGB888 are 32-bit numbers
     // 0x00RRGGBB, which is the layout of an X TrueColor screen of depth 24: drawing one is then
     // a plain copy.
@@ -191,8 +210,16 @@ const Frame* SdlWindowSystem::picture(std::size_t i) {
 }
 
 void SdlWindowSystem::show() {
+    // The window comes with frame 0 already in it: painted, strips and all, while the window is
+    // hidden, then shown and presented at once. Until the loading shows it, frame 0 is the
+    // drawing area's picture.
+    x11::MapPicture onMap(window_.get());  // made ready while frame 0 decodes
+    picture_ = picture(0);
+    SDL_Surface* const screen = paint();
+    if (screen != nullptr) onMap.paintOnMap(*screen);
     SDL_ShowWindow(window_.get());
     wayland::askForOneSize(window_.get());
+    if (screen != nullptr) present();
 }
 
 std::vector<Event> SdlWindowSystem::waitEvents() {
@@ -224,7 +251,9 @@ void SdlWindowSystem::translate(const SDL_Event& event, std::vector<Event>& even
                 exposed_ = true;
                 break;
             case SDL_WINDOWEVENT_SHOWN:
-                exposed_ = true;
+                // The window is shown with its picture presented; should it come back later
+                // with its contents lost, the server says so by an exposure.
+                exposed_ = exposed_ || painted_ == nullptr;
                 if (!focusTaken_) {
                     // The drawing area takes the keyboard focus when the window is shown.
                     focusTaken_ = true;
@@ -243,9 +272,15 @@ void SdlWindowSystem::repaintIfNeeded() {
     if (!exposed_ && painted_ == picture_) {
         return;
     }
+    if (paint() != nullptr) {
+        present();
+    }
+}
+
+SDL_Surface* SdlWindowSystem::paint() {
     SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
     if (screen == nullptr) {
-        return;  // nothing to paint into now; the next expose brings it back
+        return nullptr;  // nothing to paint into now; the next expose brings it back
     }
     if (screen != screen_ || screen->w != screenWidth_ || screen->h != screenHeight_) {
         // SDL makes the window surface anew when the window's size changes, as a compositor's
@@ -269,6 +304,11 @@ void SdlWindowSystem::repaintIfNeeded() {
         assert(frame);  // only pictures the holders gave out are shown
         drawn = blitFrame(*frame, *screen, layout_, scratch_);
     }
+    exposed_ = !drawn;  // a frame SDL could not draw is tried again in the next pass
+    return screen;
+}
+
+void SdlWindowSystem::present() {
     SDL_UpdateWindowSurface(window_.get());
     if (painted_ == nullptr && picture_ != nullptr) {
         // Frame 0 is on screen: now the others may take the processors. Once only, not on
@@ -276,7 +316,6 @@ void SdlWindowSystem::repaintIfNeeded() {
         decoding_->startWorkers();
     }
     painted_ = picture_;
-    exposed_ = !drawn;  // a frame SDL could not draw is tried again in the next pass
 }
 
 void SdlWindowSystem::fitToSurface(const SDL_Surface& screen) {
@@ -287,8 +326,8 @@ void SdlWindowSystem::fitToSurface(const SDL_Surface& screen) {
 void SdlWindowSystem::setPicture(const Frame* picture) {
     picture_ = picture;
     if (painted_ == nullptr && picture_ != nullptr) {
-        // The first picture, frame 0, goes on screen at once: the loading that follows waits
-        // for each further frame before its pass, and frame 0 must not wait for them.
+        // A first picture that showing the window could not paint goes on screen at once: the
+        // loading that follows waits for each further frame before its pass.
         repaintIfNeeded();
     }
 }

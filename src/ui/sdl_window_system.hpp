@@ -43,7 +43,9 @@ public:
                                                    std::string& error);
     ~SdlWindowSystem() override;
 
-    // Shows the window; its showing comes back from a pass as the window's activation.
+    // Shows the window with frame 0 in it, waiting for frame 0's decoding; its showing comes back
+    // from a pass as the window's activation. Throws FrameDecodeError when frame 0 cannot be
+    // decoded.
     void show();
 
     std::vector<Event> waitEvents() override;
@@ -61,6 +63,11 @@ private:
     // Notes what `event` tells the window itself, and appends the form's events it carries.
     void translate(const SDL_Event& event, std::vector<Event>& events);
     void repaintIfNeeded();
+    // Paints the drawing area's picture into the window surface, the background too where it
+    // was lost; returns the surface, or nullptr when there is none to paint into now.
+    SDL_Surface* paint();
+    // Puts what paint() drew on screen.
+    void present();
     // Lays the window out for the pixels of a new window surface.
     void fitToSurface(const SDL_Surface& screen);
     // Let go of in the reverse order: the scratch picture and the frames' surfaces, then the

@@ -5,14 +5,17 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "player_session.hpp"
 #include "virtual_display.hpp"
+#include "x_desktop.hpp"
 
 namespace {
 
@@ -73,6 +76,69 @@ INSTANTIATE_TEST_SUITE_P(X11, OnEveryScreen,
                          [](const ::testing::TestParamInfo<Screen>& info) {
                              return std::string(info.param.name);
                          });
+
+// The window comes with frame 0 in it: every look at it, from the first moment it is mapped
+// to the first step, shows frame 0, strips and all; never an empty, grey or half-drawn window.
+// A slower observer only takes fewer looks.
+struct FirstSight {
+    const char* name;
+    ScreenOptions options;
+    int tolerance;       // as for Screen
+    bool windowManager;  // openbox puts the window in a frame of its own as it maps it
+};
+
+void PrintTo(const FirstSight& sight, std::ostream* out) { *out << sight.name; }
+
+class FromItsFirstSight : public ::testing::TestWithParam<FirstSight> {};
+
+TEST_P(FromItsFirstSight, TheWindowShowsFrameZeroUntilTheFirstStep) {
+    const FirstSight& sight = GetParam();
+    const FrameSet& frames = FrameSet::embedded();
+    VirtualDisplay display(sight.options);
+    std::optional<Openbox> openbox;
+    if (sight.windowManager) openbox.emplace(display.name(), Openbox::Options{});
+    PlayerSession session(
+        display, sight.options.depth == 30 ? leakChecksOffForMesa() : SpawnOptions{}.environment);
+    session.findWindow(kDeadline);  // as soon as it is viewable
+
+    int looks = 0;
+    std::vector<int> showingNoFrame;  // the looks that showed no frame, counted from 1
+    std::optional<int> next;
+    const auto giveUp = Clock::now() + kDeadline;
+    while (!next && Clock::now() < giveUp) {
+        std::string error;
+        const auto shot = session.screenshot(error);
+        ASSERT_TRUE(shot) << "look " << looks + 1 << ": " << error;
+        ++looks;
+        const auto frame = frames.identify(*shot, sight.tolerance);
+        if (!frame) {
+            showingNoFrame.push_back(looks);
+        } else if (*frame != frames.shownAs(0)) {
+            next = frame;
+        }
+    }
+    ASSERT_TRUE(next) << "no step within the deadline; player: " << session.playerStderr();
+    if (!sight.options.sharedMemory && !showingNoFrame.empty() &&
+        showingNoFrame.back() == looks - 1) {
+        // Without shared memory frame 1 travels in several requests, and the look right before
+        // the one that showed it may have seen rows of both frames.
+        showingNoFrame.pop_back();
+    }
+    EXPECT_EQ(*next, frames.shownAs(1)) << "the first step showed another frame";
+    EXPECT_TRUE(showingNoFrame.empty())
+        << "looks " << ::testing::PrintToString(showingNoFrame) << " of " << looks
+        << " showed no frame before the first step";
+    session.disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    X11, FromItsFirstSight,
+    ::testing::Values(FirstSight{"Depth24", {24, true}, 0, false},
+                      FirstSight{"Depth24WithoutSharedMemory", {24, false}, 0, false},
+                      FirstSight{"Depth16", {16, true}, 7, false},
+                      FirstSight{"Depth30", {30, true}, 0, false},
+                      FirstSight{"Depth24UnderOpenbox", {24, true}, 0, true}),
+    [](const ::testing::TestParamInfo<FirstSight>& info) { return std::string(info.param.name); });
 
 TEST(OnAScreenOf8Bits, SaysInOneLineWhatItNeedsAndEndsWithStatus1) {
     VirtualDisplay display({8, true});
