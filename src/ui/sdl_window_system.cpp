@@ -293,10 +293,23 @@ SDL_Surface* SdlWindowSystem::paint() {
         fitToSurface(*screen);
     }
     // Every frame has the same size and place, so the background beside it only
-    // needs painting when the window's contents were lost or no frame covers it.
-    if (exposed_ || picture_ == nullptr) {
-        SDL_FillRect(screen, nullptr,
-                     SDL_MapRGB(screen->format, kBackground, kBackground, kBackground));
+    // needs painting when the window's contents were lost or no frame covers it; and where a
+    // frame comes, only the strips it leaves.
+    const Uint32 background = SDL_MapRGB(screen->format, kBackground, kBackground, kBackground);
+    if (picture_ == nullptr) {
+        SDL_FillRect(screen, nullptr, background);
+    } else if (exposed_) {
+        const int frameRight = layout_.frameLeft + layout_.frameWidth;
+        const int frameBottom = layout_.frameTop + layout_.frameHeight;
+        const SDL_Rect strips[] = {
+            {0, 0, screen->w, layout_.frameTop},                                          // above
+            {0, layout_.frameTop, layout_.frameLeft, layout_.frameHeight},                // left
+            {frameRight, layout_.frameTop, screen->w - frameRight, layout_.frameHeight},  // right
+            {0, frameBottom, screen->w, screen->h - frameBottom},                         // below
+        };
+        for (const SDL_Rect& strip : strips) {
+            if (strip.w > 0 && strip.h > 0) SDL_FillRect(screen, &strip, background);
+        }
     }
     bool drawn = true;
     if (picture_ != nullptr) {
