@@ -1,8 +1,12 @@
 // The player's start-up and running costs, each beside a reference measured in the same run on
 // the same private X server, printed with their ratios:
 //   - launch to frame 0 on screen, the player against bare_viewer (SDL + TurboJPEG, one frame),
-//     interleaved run for run: once with no session bus, where SDL's D-Bus start pays for
-//     trying to launch one, and once under dbus-run-session, with a bus as on a desktop;
+//     bare_xlib_viewer (Xlib + TurboJPEG, no toolkit) and feh showing frame 0's JPEG, in rounds
+//     of one launch each in rotated order: once with no session bus, where SDL's D-Bus start
+//     pays for trying to launch one, and once under dbus-run-session, with a bus as on a
+//     desktop. Each launch is watched by a LaunchDetector, which also tells whether its window
+//     was ever seen mapped but not showing frame 0 (for feh, frame 0 as its image library
+//     decodes it);
 //   - decoding the 28 frames the way the player does against a plain single-threaded decode,
 //     and a plain split of that decode over the same threads as the floor of the machine;
 //   - peak resident memory once all frames are loaded;
@@ -10,11 +14,14 @@
 //     pace, on a desktop at 100 % and at 200 %. The CPU time is the kernel's clock of the whole
 //     process, the count perf's task-clock reads, so threads that ended during the span still
 //     count.
-// The screen is read in-process, a band of rows through the picture every millisecond.
+// The screen is read in-process every millisecond: for the launches through shared memory, the
+// whole window; for the first step, a band of rows through the picture.
 //
-//   startup_bench <player> <bare_viewer> [runs]
-//   startup_bench --launch-pairs <player> <bare_viewer> <frame0.jpg> <runs>
-//     only the launch pairs, on $DISPLAY, in the environment given; prints the two medians in ms.
+//   startup_bench <player> <bare_viewer> <bare_xlib_viewer> [rounds]
+//   startup_bench --launch-rounds <player> <bare_viewer> <bare_xlib_viewer> <frame0.jpg> <rounds>
+//     only the launch rounds, on $DISPLAY, in the environment given; prints one line a launch:
+//     the program's number, ms to frame 0, looks at the mapped window, looks that saw another
+//     picture.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,6 +33,7 @@
 
 #include <signal.h>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +43,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -47,6 +56,7 @@
 #include "frames/decompressor.hpp"
 #include "frames/frame_decoding.hpp"
 #include "frames/large_page_block.hpp"
+#include "launch_detector.hpp"
 #include "sequence/frame_sequence.hpp"
 #include "test_files.hpp"
 #include "virtual_display.hpp"
@@ -61,6 +71,7 @@ using namespace std::chrono_literals;
 constexpr int kBandTop = 200;  // rows through the drawing in every frame
 constexpr int kBandRows = 40;
 constexpr auto kPollGap = 1ms;
+constexpr int kDefaultRounds = 31;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -111,59 +122,155 @@ ChildProcess launch(const std::vector<std::string>& argv, const std::string& dis
     return ChildProcess(argv, options);
 }
 
-struct LaunchMedians {
-    double player = 0;  // ms from fork to frame 0 on screen
-    double bare = 0;
+// Frame 0 decoded by TurboJPEG with `flags` (TJFLAG_*).
+Picture decodeFrameZero(const FrameJpegs& jpegs, int flags) {
+    const Decompressor decoder = makeDecompressor();
+    Picture frame;
+    frame.width = kFramePixelsWide;
+    frame.height = kFramePixelsHigh;
+    frame.rgb.resize(std::size_t{kFramePixelsWide} * kFramePixelsHigh * 3);
+    if (!decoder || tjDecompress2(decoder.get(), jpegs[0].data(),
+                                  static_cast<unsigned long>(jpegs[0].size()), frame.rgb.data(),
+                                  kFramePixelsWide, 0, kFramePixelsHigh, TJPF_RGB, flags) != 0) {
+        throw std::runtime_error("frame 0 cannot be decoded");
+    }
+    return frame;
+}
+
+// Frame 0 as each contender shows it, pixel for pixel: as TurboJPEG decodes it by default, the
+// way the player and the bare programs do; and with the colour planes upsampled the fast way,
+// which is what feh's image library asks libjpeg for.
+struct FrameZero {
+    Picture exact;
+    Picture fastUpsampled;
 };
 
-// Launch to frame 0 on screen, `runs` of each program, the two taking turns so that any drift
-// of the machine touches both alike.
-LaunchMedians launchPairs(const std::string& display, const std::string& player,
-                          const std::string& bare, const std::string& jpegPath, int runs) {
-    std::string error;
-    const auto description = readWindowDescription(embeddedWindowDescription(), error);
-    if (!description) throw std::runtime_error(error);
-    const auto frame0 = decodeJpeg(description->frames[0], error);
-    if (!frame0) throw std::runtime_error(error);
-    const XConnection connection(display);
-    Display* x = connection.get();
-    std::vector<double> playerStart, bareStart;
-    for (int i = 0; i < runs; ++i) {
-        for (int which = 0; which < 2; ++which) {
-            const bool isPlayer = (which + i) % 2 == 0;
-            ChildProcess process =
-                isPlayer ? launch({player}, display) : launch({bare, jpegPath}, display);
-            std::optional<Window> window;
-            const auto shown = waitForFrame(x, process, *frame0, window);
-            (isPlayer ? playerStart : bareStart).push_back(ms(shown - process.startedAt()));
+FrameZero frameZero(const FrameJpegs& jpegs) {
+    return {decodeFrameZero(jpegs, 0), decodeFrameZero(jpegs, TJFLAG_FASTUPSAMPLE)};
+}
+
+// The programs whose launch to frame 0 is measured, the player first.
+constexpr int kContenders = 4;
+constexpr const char* kContenderNames[kContenders] = {"player", "bare SDL", "bare Xlib", "feh"};
+constexpr int kFeh = 3;
+
+// The command lines of the four, in the order of kContenderNames.
+std::vector<std::vector<std::string>> contenderCommands(const std::string& player,
+                                                        const std::string& bareSdl,
+                                                        const std::string& bareXlib,
+                                                        const std::string& jpegPath) {
+    return {{player},
+            {bareSdl, jpegPath},
+            {bareXlib, jpegPath},
+            {"feh", "--geometry", "643x484", jpegPath}};
+}
+
+// Each contender's launches, by round.
+using Launches = std::array<std::vector<LaunchSighting>, kContenders>;
+
+// `rounds` rounds of one launch of each contender to frame 0 on screen, round r starting with
+// contender r mod 4 and going on in turn, so that each takes each place in the order alike and
+// any drift of the machine touches all four alike within a round.
+Launches launchRounds(const std::string& display,
+                      const std::vector<std::vector<std::string>>& commands,
+                      const FrameZero& frame0, int rounds) {
+    LaunchDetector detector(display);
+    Launches launches;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < kContenders; ++turn) {
+            const int which = (round + turn) % kContenders;
+            detector.expectNewWindow(which == kFeh ? frame0.fastUpsampled : frame0.exact);
+            ChildProcess process = launch(commands[static_cast<std::size_t>(which)], display);
+            try {
+                launches[which].push_back(detector.watch(process, kPollGap, 20s));
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(std::string(kContenderNames[which]) + ": " + e.what());
+            }
             process.stop(SIGTERM, 2s);
         }
     }
-    return {median(playerStart), median(bareStart)};
+    return launches;
 }
 
-void printLaunch(int runs, const char* bus, LaunchMedians m) {
-    std::printf(
-        "launch to frame 0 on screen, median of %d, %s: player %.1f ms, bare SDL %.1f ms,"
-        " ratio %.2f (target <= 1.1)\n",
-        runs, bus, m.player, m.bare, m.player / m.bare);
+// One line a launch, for a copy of this program to hand its launches to the first.
+void writeLaunches(const Launches& launches) {
+    for (int which = 0; which < kContenders; ++which) {
+        for (const LaunchSighting& l : launches[which]) {
+            std::printf("%d %.3f %d %d\n", which, l.msToPicture, l.looks, l.looksAtOther);
+        }
+    }
 }
 
-// The same launch pairs in a second copy of this program under dbus-run-session, which starts a
+Launches readLaunches(const std::string& text) {
+    Launches launches;
+    std::istringstream lines(text);
+    int which = 0;
+    LaunchSighting l;
+    while (lines >> which >> l.msToPicture >> l.looks >> l.looksAtOther) {
+        if (which < 0 || which >= kContenders) break;
+        launches[which].push_back(l);
+    }
+    if (!lines.eof() || launches[0].empty() ||
+        std::any_of(launches.begin(), launches.end(),
+                    [&](const auto& runs) { return runs.size() != launches[0].size(); })) {
+        throw std::runtime_error("the launches under dbus-run-session came back garbled");
+    }
+    return launches;
+}
+
+// The same rounds in a second copy of this program under dbus-run-session, which starts a
 // private session bus for it and ends the bus after; the bus's start is outside the timing.
-LaunchMedians launchPairsUnderBus(const std::string& display, const std::string& player,
-                                  const std::string& bare, const std::string& jpegPath, int runs) {
+Launches launchRoundsUnderBus(const std::string& display, const std::string& player,
+                              const std::string& bareSdl, const std::string& bareXlib,
+                              const std::string& jpeg, int rounds) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-    const ToolResult result = runTool({"dbus-run-session", "--", self, "--launch-pairs", player,
-                                       bare, jpegPath, std::to_string(runs)},
+    const ToolResult result = runTool({"dbus-run-session", "--", self, "--launch-rounds", player,
+                                       bareSdl, bareXlib, jpeg, std::to_string(rounds)},
                                       display, std::chrono::minutes(10));
-    LaunchMedians m;
-    if (!result.ok() || std::sscanf(result.out.c_str(), "%lf %lf", &m.player, &m.bare) != 2) {
+    if (!result.ok()) {
         throw std::runtime_error(
-            "the launch pairs under dbus-run-session failed: " +
+            "the launches under dbus-run-session failed: " +
             (result.timedOut ? std::string("timed out") : describeWaitStatus(result.status)));
     }
-    return m;
+    return readLaunches(result.out);
+}
+
+int seenOther(const std::vector<LaunchSighting>& launches) {
+    return static_cast<int>(
+        std::count_if(launches.begin(), launches.end(),
+                      [](const LaunchSighting& l) { return l.looksAtOther > 0; }));
+}
+
+void printLaunches(const char* bus, const Launches& launches) {
+    const std::size_t rounds = launches[0].size();
+    std::array<double, kContenders> medians{};
+    for (int which = 0; which < kContenders; ++which) {
+        std::vector<double> times;
+        for (const LaunchSighting& l : launches[which]) times.push_back(l.msToPicture);
+        medians[which] = median(times);
+    }
+    // The player's time over another's, round by round: a round's launches ran side by side.
+    const auto ratioTo = [&](int which) {
+        std::vector<double> ratios;
+        for (std::size_t r = 0; r < rounds; ++r) {
+            ratios.push_back(launches[0][r].msToPicture / launches[which][r].msToPicture);
+        }
+        return median(ratios);
+    };
+    std::printf(
+        "launch to frame 0 on screen, %s, medians of %zu rounds in rotated order: "
+        "player %.1f ms, bare SDL %.1f ms, bare Xlib %.1f ms, feh %.1f ms; "
+        "medians of the rounds' ratios: player / bare SDL %.2f (target <= 0.8), "
+        "player / bare Xlib %.2f, player / feh %.2f (target <= 1.0)\n",
+        bus, rounds, medians[0], medians[1], medians[2], medians[3], ratioTo(1), ratioTo(2),
+        ratioTo(3));
+    std::printf("window seen mapped but not showing frame 0, %s: player %d of %zu launches", bus,
+                seenOther(launches[0]), rounds);
+    for (int which = 1; which < kContenders; ++which) {
+        std::printf(", %s %d of %zu", kContenderNames[which], seenOther(launches[which]),
+                    launches[which].size());
+    }
+    std::printf("\n");
 }
 
 // Time all threads of `pid` have run on a processor, those that have ended included. A sum over
@@ -331,28 +438,34 @@ void printFastestPaceAt200Percent(const std::string& player) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 6 && std::strcmp(argv[1], "--launch-pairs") == 0) {
+    if (argc == 7 && std::strcmp(argv[1], "--launch-rounds") == 0) {
         try {
             const char* display = std::getenv("DISPLAY");
             if (display == nullptr) throw std::runtime_error("no DISPLAY");
-            const LaunchMedians m =
-                launchPairs(display, argv[2], argv[3], argv[4], std::stoi(argv[5]));
-            std::printf("%.3f %.3f\n", m.player, m.bare);
+            std::string error;
+            const auto description = readWindowDescription(embeddedWindowDescription(), error);
+            if (!description) throw std::runtime_error(error);
+            writeLaunches(launchRounds(display,
+                                       contenderCommands(argv[2], argv[3], argv[4], argv[5]),
+                                       frameZero(description->frames), std::stoi(argv[6])));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "startup_bench: %s\n", e.what());
             return 1;
         }
         return 0;
     }
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_bench <player> <bare_viewer> [runs]\n");
+    if (argc < 4) {
+        std::fprintf(stderr,
+                     "usage: startup_bench <player> <bare_viewer> <bare_xlib_viewer> [rounds]\n");
         return 2;
     }
     const std::string player = argv[1];
-    const std::string bare = argv[2];
+    const std::string bareSdl = argv[2];
+    const std::string bareXlib = argv[3];
     // Launch times on a virtual machine spread by tens of milliseconds from run to run, mostly
-    // in SDL's start; 31 pairs keep the median's ratio steady to a few hundredths.
-    const int runs = argc > 3 ? std::stoi(argv[3]) : 31;
+    // in SDL's start. 31 rounds give 62 launches of the player for the count of windows seen
+    // empty and keep the launches of both bus cases within half a minute.
+    const int rounds = argc > 4 ? std::stoi(argv[4]) : kDefaultRounds;
     try {
         std::string error;
         const auto description = readWindowDescription(embeddedWindowDescription(), error);
@@ -378,10 +491,17 @@ int main(int argc, char** argv) {
         const XConnection connection(display.name());
         Display* x = connection.get();
 
-        printLaunch(runs, "no session bus",
-                    launchPairs(display.name(), player, bare, jpegPath, runs));
-        printLaunch(runs, "under dbus-run-session",
-                    launchPairsUnderBus(display.name(), player, bare, jpegPath, runs));
+        const Launches alone =
+            launchRounds(display.name(), contenderCommands(player, bareSdl, bareXlib, jpegPath),
+                         frameZero(description->frames), rounds);
+        printLaunches("no session bus", alone);
+        const Launches underBus =
+            launchRoundsUnderBus(display.name(), player, bareSdl, bareXlib, jpegPath, rounds);
+        printLaunches("under dbus-run-session", underBus);
+        std::printf(
+            "the player's window seen mapped but not showing frame 0: %d of %zu launches"
+            " in all (target 0)\n",
+            seenOther(alone[0]) + seenOther(underBus[0]), alone[0].size() + underBus[0].size());
 
         // Decoding: the player's way; one thread doing the same into the same kind of memory;
         // and a plain split of it over as many threads as the player has, the machine's floor.

@@ -10,7 +10,9 @@
 #   - xvfb, xdotool and x11-utils (xprop, xwininfo) for the end-to-end tests, libxtst-dev for the
 #     tests that drive the player with synthetic input, openbox for the tests under a window
 #     manager, libxdamage-dev for the benchmark that counts its repaints, dbus for its
-#     dbus-run-session, which gives the launch pairs a session bus, x11-xkb-utils (setxkbmap)
+#     dbus-run-session, which gives its launches a session bus, feh, the image viewer whose
+#     launch to the picture the benchmark measures beside the player's, libxext-dev for the
+#     shared-memory screenshots its launch detector polls with, x11-xkb-utils (setxkbmap)
 #     for the keypad test on a layout whose decimal key types a comma, and x11-xserver-utils
 #     (xrdb) for the tests on desktops of other densities;
 #   - sway, grim and wtype for the tests under a Wayland compositor with no X server (sway
@@ -32,7 +34,7 @@ packages=(
     openbox
     sway grim wtype nlohmann-json3-dev
     desktop-file-utils appstream groff-base dpkg-dev
-    libxdamage-dev dbus
+    libxdamage-dev dbus feh libxext-dev
 )
 
 missing=()
