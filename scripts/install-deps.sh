@@ -34,7 +34,7 @@ packages=(
     openbox
     sway grim wtype nlohmann-json3-dev
     desktop-file-utils appstream groff-base dpkg-dev
-    libxdamage-dev dbus feh libxext-dev
+    libxdamage-dev dbus feh
 )
 
 missing=()
