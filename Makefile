@@ -2,11 +2,13 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
+WINDOWS_DIR ?= build-windows
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test sanitize tsan fuzz bench install package build deps configure clean
+.PHONY: run test sanitize tsan fuzz bench install package build deps configure clean \
+	windows-deps
 
 run: build
 	./$(BUILD_DIR)/src/player
@@ -56,5 +58,10 @@ fuzz: build
 	bash fuzz/run_fuzzer.sh $(FUZZ_DIR)/fuzz/event_fuzzer \
 		$(FUZZ_DIR)/events $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz/event_seeds
 
+# The libraries of the Windows build, cross-built once from Debian's sources into
+# $(WINDOWS_DIR)/deps.
+windows-deps: deps
+	bash scripts/windows_deps.sh $(WINDOWS_DIR)/deps $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
