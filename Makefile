@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
 .PHONY: run test sanitize tsan fuzz bench install package build deps configure clean \
-	windows-deps
+	windows windows-deps
 
 run: build
 	./$(BUILD_DIR)/src/player
@@ -58,8 +58,17 @@ fuzz: build
 	bash fuzz/run_fuzzer.sh $(FUZZ_DIR)/fuzz/event_fuzzer \
 		$(FUZZ_DIR)/events $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz/event_seeds
 
-# The libraries of the Windows build, cross-built once from Debian's sources into
-# $(WINDOWS_DIR)/deps.
+# The player cross-built for 64-bit Windows: $(WINDOWS_DIR)/src/quandelmirot.exe, statically
+# linked. Its build-time generators run in the Linux build; its libraries are built once, from
+# Debian's sources, into $(WINDOWS_DIR)/deps.
+windows: build windows-deps
+	@test -f $(WINDOWS_DIR)/build.ninja || cmake -S . -B $(WINDOWS_DIR) -G Ninja \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_FIND_ROOT_PATH=$(abspath $(WINDOWS_DIR))/deps/prefix \
+		-DPLAYER_NATIVE_BUILD=$(abspath $(BUILD_DIR))
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
 windows-deps: deps
 	bash scripts/windows_deps.sh $(WINDOWS_DIR)/deps $(JOBS)
 

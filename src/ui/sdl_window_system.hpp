@@ -61,6 +61,8 @@ private:
     // Notes what `event` tells the window itself, and appends the form's events it carries.
     void translate(const SDL_Event& event, std::vector<Event>& events);
     void repaintIfNeeded();
+    // Lays the window out anew at `dpi` and gives it that size: the desktop's density changed.
+    void followDensity(int dpi);
     // Lays the window out for the pixels of a new window surface.
     void fitToSurface(const SDL_Surface& screen);
     // Let go of in the reverse order: the scratch picture and the frames' surfaces, then the

@@ -1,0 +1,7 @@
+#include "ui/environment.hpp"
+
+#include <stdlib.h>
+
+void setEnvironmentDefault(const char* name, const char* value) { setenv(name, value, 0); }
+
+void unsetEnvironment(const char* name) { unsetenv(name); }
