@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
 .PHONY: run test sanitize tsan fuzz bench install package build deps configure clean \
-	windows windows-deps
+	windows windows-deps test-windows
 
 run: build
 	./$(BUILD_DIR)/src/player
@@ -71,6 +71,10 @@ windows: build windows-deps
 
 windows-deps: deps
 	bash scripts/windows_deps.sh $(WINDOWS_DIR)/deps $(JOBS)
+
+# The Windows build's unit tests, under Wine in a fresh Wine prefix.
+test-windows: windows
+	bash scripts/windows_tests.sh $(WINDOWS_DIR) $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
