@@ -2,11 +2,13 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
+WINDOWS_DIR ?= build-windows
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test sanitize tsan fuzz bench install package build deps configure clean
+.PHONY: run test sanitize tsan fuzz bench install package build deps configure clean \
+	windows windows-deps test-windows
 
 run: build
 	./$(BUILD_DIR)/src/player
@@ -57,5 +59,23 @@ fuzz: build
 	bash fuzz/run_fuzzer.sh $(FUZZ_DIR)/fuzz/event_fuzzer \
 		$(FUZZ_DIR)/events $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz/event_seeds
 
+# The player cross-built for 64-bit Windows: $(WINDOWS_DIR)/src/quandelmirot.exe, statically
+# linked. Its build-time generators run in the Linux build; its libraries are built once, from
+# Debian's sources, into $(WINDOWS_DIR)/deps.
+windows: build windows-deps
+	@test -f $(WINDOWS_DIR)/build.ninja || cmake -S . -B $(WINDOWS_DIR) -G Ninja \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_FIND_ROOT_PATH=$(abspath $(WINDOWS_DIR))/deps/prefix \
+		-DPLAYER_NATIVE_BUILD=$(abspath $(BUILD_DIR))
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+windows-deps: deps
+	bash scripts/windows_deps.sh $(WINDOWS_DIR)/deps $(JOBS)
+
+# The Windows build's unit tests, under Wine in a fresh Wine prefix.
+test-windows: windows
+	bash scripts/windows_tests.sh $(WINDOWS_DIR) $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)

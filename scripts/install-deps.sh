@@ -19,7 +19,10 @@
 #     brings Mesa, whose EGL the player's window surface is drawn through there), and
 #     nlohmann-json3-dev to read the compositor's window tree; none of them is needed to build or
 #     run the player;
-#   - the desktop's validators, groff for the manual page and dpkg-dev for the package.
+#   - the desktop's validators, groff for the manual page and dpkg-dev for the package;
+#   - for the Windows build (make windows, make test-windows): the 64-bit MinGW-w64 compilers with
+#     posix threads (the win32-thread ones have no std::thread), NASM for libjpeg-turbo's SIMD,
+#     Wine to run the tests and NSIS for the installer.
 # Idempotent: does nothing when everything is present; refreshes the package
 # lists only when something is missing.
 set -euo pipefail
@@ -35,6 +38,7 @@ packages=(
     sway grim wtype nlohmann-json3-dev
     desktop-file-utils appstream groff-base dpkg-dev
     libxdamage-dev dbus feh
+    mingw-w64 g++-mingw-w64-x86-64-posix nasm wine wine64 nsis
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/system_console.hpp"
 #include "description/embedded_window_description.hpp"
 #include "description/window_description.hpp"
 #include "engine/main_form.hpp"
@@ -16,12 +17,14 @@ namespace {
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", PLAYER_PROGRAM_NAME, message.c_str());
+    showFailure(message);
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    useTheStartingConsole();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     switch (requestOf(arguments)) {
         case Request::Help:

@@ -7,11 +7,13 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+union SDL_Event;
 
 // What each desktop adds to SDL's window, each in files of its own that the build chooses: the
-// desktop's own (x11_desktop.cpp, wayland_desktop.cpp) or, in a build without it, one that
-// answers as no such desktop would (no_x11_desktop.cpp, no_wayland_desktop.cpp). A call made on
-// another desktop does nothing and answers for the standard.
+// desktop's own (x11_desktop.cpp, wayland_desktop.cpp, windows_desktop.cpp) or, in a build
+// without it, one that answers as no such desktop would (no_x11_desktop.cpp,
+// no_wayland_desktop.cpp, no_windows_desktop.cpp). A call made on another desktop does nothing
+// and answers for the standard.
 
 namespace x11 {
 
@@ -68,3 +70,23 @@ void askForOneSize(SDL_Window* window);
 int pixelsPerPoint(SDL_Window* window, const SDL_Surface& surface);
 
 }  // namespace wayland
+
+namespace windows {
+
+// SDL's name of the driver, or "" in a build for another system.
+std::string_view driver();
+// Before SDL starts: per-monitor awareness of density (v2), as the program's manifest declares.
+void prepare();
+// Once SDL runs on Windows: the window's change of density is to come back from a pass.
+void followTheDensity();
+// The density of the monitor the window is on, pixels an inch (96 at a scale of 100 %); nullopt
+// on another desktop.
+std::optional<int> desktopDpi(SDL_Window* window);
+// The new density `event` reports, when it is Windows' message that the window's density
+// changed (it moved to a monitor of another scale, or its monitor's scale changed); else nullopt.
+std::optional<int> densityChange(const SDL_Event& event);
+// Whether SDL draws the window from memory of its own into which frames copy plainly: on Windows
+// a GDI bitmap of 32 bits a pixel.
+bool plainCopyFits(SDL_Window* window);
+
+}  // namespace windows

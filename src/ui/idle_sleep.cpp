@@ -1,20 +1,8 @@
 #include "ui/idle_sleep.hpp"
 
 #include <chrono>
-#include <thread>
 
 #include "engine/pause.hpp"
-
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
-
-void useExactTimers() {
-#ifdef __linux__
-    // Best effort: without it pauses only run a little long.
-    (void)prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-#endif
-}
 
 void sleepIdleSteps(std::uint64_t idleSteps) {
     using Clock = std::chrono::steady_clock;
@@ -30,7 +18,7 @@ void sleepIdleSteps(std::uint64_t idleSteps) {
     const auto deadline = start + kIdleStep * static_cast<std::int64_t>(steps);
 
     while (deadline - Clock::now() > kSpin) {
-        std::this_thread::sleep_until(deadline - kSpin);
+        sleepUntil(deadline - kSpin);
     }
     while (Clock::now() < deadline) {
     }

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 
+#include "ui/environment.hpp"
+
 ScopedEnvironment::~ScopedEnvironment() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         if (it->second) {
-            setenv(it->first.c_str(), it->second->c_str(), 1);
+            setEnvironment(it->first.c_str(), it->second->c_str());
         } else {
-            unsetenv(it->first.c_str());
+            unsetEnvironment(it->first.c_str());
         }
     }
 }
@@ -16,7 +18,7 @@ void ScopedEnvironment::set(const char* name, const char* value) {
     const char* before = std::getenv(name);
     saved_.emplace_back(name,
                         before != nullptr ? std::optional<std::string>(before) : std::nullopt);
-    setenv(name, value, 1);
+    setEnvironment(name, value);
 }
 
 void ScopedEnvironment::setUnlessSet(const char* name, const char* value) {

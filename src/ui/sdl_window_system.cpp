@@ -18,6 +18,7 @@
 #include "frames/large_page_block.hpp"
 #include "ui/desktop.hpp"
 #include "ui/display_failure.hpp"
+#include "ui/environment.hpp"
 #include "ui/idle_sleep.hpp"
 #include "ui/scaled_blit.hpp"
 #include "ui/scoped_environment.hpp"
@@ -56,26 +57,39 @@ void leaveOutOfSdlStart(ScopedEnvironment& environment) {
     environment.set("DBUS_SYSTEM_BUS_ADDRESS", "disabled:");
 }
 
+// The density the window's desktop asks for, pixels an inch: X11's Xft.dpi, the density of the
+// Windows monitor it is on, else the standard.
+int desktopDpi(SDL_Window* window) {
+    for (const auto& dpi : {x11::desktopDpi(window), windows::desktopDpi(window)}) {
+        if (dpi) return *dpi;
+    }
+    return kStandardDpi;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription& description,
                                                          std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     x11::prepare();
+    windows::prepare();
     // The window class (the app id under Wayland) names the desktop entry, so that a task bar
     // groups the window with its launcher and shows its icon.
-    setenv("SDL_VIDEO_X11_WMCLASS", PLAYER_APP_ID, 0);
+    setEnvironmentDefault("SDL_VIDEO_X11_WMCLASS", PLAYER_APP_ID);
     // Only a desktop will do: without one SDL would settle for its offscreen
     // driver and run on with no window anyone can see. Wayland needs its
     // runtime folder; without it, asking only prints a complaint. SDL_VIDEODRIVER
     // in the environment still wins.
     if (const char* named = std::getenv("SDL_VIDEODRIVER"); named != nullptr && *named == 0) {
         // Empty, SDL would try every driver it has, down to one that shows nothing.
-        unsetenv("SDL_VIDEODRIVER");
+        unsetEnvironment("SDL_VIDEODRIVER");
     }
     std::string drivers(x11::driver());
     if (drivers.empty() || std::getenv("XDG_RUNTIME_DIR") != nullptr) {
         drivers += (drivers.empty() ? "" : ",") + std::string(wayland::driver());
+    }
+    if (!windows::driver().empty()) {
+        drivers += (drivers.empty() ? "" : ",") + std::string(windows::driver());
     }
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
     SDL_ClearError();
@@ -110,6 +124,7 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     }
     SdlVideo video(&kSdlStarted);  // SDL_Quit from here on, whichever way this returns
     x11::watchTheConnection();
+    windows::followTheDensity();
     // Nothing dropped on the window is taken; SDL would hold each file name until handed out.
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
@@ -123,8 +138,8 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
                                       unitsToPixels(description.clientWidth, kStandardDpi),
                                       unitsToPixels(description.clientHeight, kStandardDpi),
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
-    const ScreenLayout layout = layOut(
-        description, window ? x11::desktopDpi(window.get()).value_or(kStandardDpi) : kStandardDpi);
+    const ScreenLayout layout =
+        layOut(description, window ? desktopDpi(window.get()) : kStandardDpi);
     const auto asked = [&layout] {
         return std::to_string(layout.clientWidth) + " x " + std::to_string(layout.clientHeight) +
                " pixels on the " + SDL_GetCurrentVideoDriver() + " display";
@@ -150,7 +165,8 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     // screen: no GL context, with its threads and memory, for pictures the processor draws,
     // and scales where the desktop asks, itself.
     // Elsewhere (Wayland, screens of 30 bits) the surface is a texture of SDL's renderer.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11::plainCopyFits(window.get()) ? "0" : "1");
+    const bool plainCopy = x11::plainCopyFits(window.get()) || windows::plainCopyFits(window.get());
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, plainCopy ? "0" : "1");
     SDL_ClearError();
     SDL_Surface* const screen = SDL_GetWindowSurface(window.get());
     if (screen == nullptr) {
@@ -265,6 +281,9 @@ void SdlWindowSystem::translate(const SDL_Event& event, std::vector<Event>& even
                 break;
         }
     }
+    if (const auto dpi = windows::densityChange(event)) {
+        followDensity(*dpi);
+    }
     translateEvent(event, PointerMapping{layout_.scale, pixelsPerPoint_}, events);
 }
 
@@ -329,6 +348,15 @@ void SdlWindowSystem::present() {
         decoding_->startWorkers();
     }
     painted_ = picture_;
+}
+
+void SdlWindowSystem::followDensity(int dpi) {
+    if (dpi == dpi_) return;
+    // Sized anew by the same rule as at the start; the next pass repaints it at the new scale.
+    dpi_ = dpi;
+    layout_ = layOut(description_, dpi_ * pixelsPerPoint_);
+    SDL_SetWindowSize(window_.get(), layout_.clientWidth, layout_.clientHeight);
+    exposed_ = true;
 }
 
 void SdlWindowSystem::fitToSurface(const SDL_Surface& screen) {

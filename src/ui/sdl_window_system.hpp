@@ -68,6 +68,8 @@ private:
     SDL_Surface* paint();
     // Puts what paint() drew on screen.
     void present();
+    // Lays the window out anew at `dpi` and gives it that size: the desktop's density changed.
+    void followDensity(int dpi);
     // Lays the window out for the pixels of a new window surface.
     void fitToSurface(const SDL_Surface& screen);
     // Let go of in the reverse order: the scratch picture and the frames' surfaces, then the

@@ -1,8 +1,6 @@
 // The program's decoding of the frames: straight into 32-bit pixels of the display's layout,
 // frame 0 first, the others on worker threads, failures named by frame.
 
-#include <sys/resource.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -24,12 +22,18 @@
 #include "frame_support/jpeg_decoder.hpp"
 #include "frames/frame_decoding.hpp"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-// Lets this process map at most `room` more bytes than it has mapped now.
-void limitGrowthTo(std::size_t room) {
+// Lets this process map at most `room` more bytes than it has mapped now. Linux only; elsewhere
+// the process ends with status 3.
+void limitGrowthTo([[maybe_unused]] std::size_t room) {
+#ifdef __linux__
     std::ifstream status("/proc/self/status");
     std::size_t kib = 0;
     for (std::string word; status >> word;) {
@@ -43,6 +47,10 @@ void limitGrowthTo(std::size_t room) {
         std::fputs("cannot limit the address space\n", stderr);
         std::_Exit(3);
     }
+#else
+    std::fputs("cannot limit the address space on this system\n", stderr);
+    std::_Exit(3);
+#endif
 }
 
 bool threadStarts() {
@@ -234,8 +242,8 @@ TEST_F(FrameDecodingTest, EndsCleanlyWhileTheWorkersAreStillDecoding) {
 }
 
 // The limits of the address space below cannot be set under AddressSanitizer or
-// ThreadSanitizer, whose shadow memory takes terabytes of it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// ThreadSanitizer, whose shadow memory takes terabytes of it, nor outside Linux.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__linux__)
 constexpr bool kAddressSpaceLimits = false;
 #else
 constexpr bool kAddressSpaceLimits = true;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/environment.hpp"
+
 namespace {
 
 std::optional<std::string> variable(const char* name) {
@@ -19,12 +21,12 @@ constexpr const char* kSet = "SCOPED_ENVIRONMENT_TEST_SET";
 class ScopedEnvironmentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        unsetenv(kUnset);
-        setenv(kSet, "the user's", 1);
+        unsetEnvironment(kUnset);
+        setEnvironment(kSet, "the user's");
     }
     void TearDown() override {
-        unsetenv(kUnset);
-        unsetenv(kSet);
+        unsetEnvironment(kUnset);
+        unsetEnvironment(kSet);
     }
 };
 

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine: makes a fresh Wine prefix in the build folder (the
+# tree's tests run in it), keeps one Wine server up for the whole run, and runs ctest.
+# Usage: scripts/windows_tests.sh WINDOWS_BUILD_DIR [JOBS]
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+jobs=${2:-2}
+prefix=$(sed -n 's/^PLAYER_WINE_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+[ -n "$prefix" ] || { echo "windows tests: $build was not configured for Windows" >&2; exit 1; }
+
+export WINEPREFIX=$prefix WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and Wine would otherwise offer to fetch them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+stop_server() { wineserver -k 2>/dev/null || true; }
+stop_server
+rm -rf "$prefix"
+mkdir -p "$prefix"
+# One server for the prefix's making and every test, so that no test waits for a server to
+# start or stop.
+trap stop_server EXIT
+wineserver -p
+start=$(date +%s.%N)
+wineboot -i >/dev/null 2>&1
+awk -v start="$start" -v end="$(date +%s.%N)" \
+    'BEGIN { printf "windows tests: a fresh Wine prefix took %.1f s\n", end - start }'
+cd "$build"
+ctest --output-on-failure -j "$jobs"

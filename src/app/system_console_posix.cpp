@@ -1,0 +1,6 @@
+// Linux: standard output and error are where the program was started; nothing to add.
+#include "app/system_console.hpp"
+
+void useTheStartingConsole() {}
+
+void showFailure(const std::string&) {}
