@@ -77,8 +77,9 @@ windows-deps: deps
 package-windows: windows
 	cmake --build $(WINDOWS_DIR) --target package_windows
 
-# The Windows build's unit tests, under Wine in a fresh Wine prefix.
-test-windows: windows
+# The Windows build's tests under Wine in fresh Wine prefixes: the unit tests, then the program,
+# its installer and its zip end to end on private X servers.
+test-windows: package-windows
 	bash scripts/windows_tests.sh $(WINDOWS_DIR) $(JOBS)
 
 clean:
