@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
 .PHONY: run test sanitize tsan fuzz bench install package build deps configure clean \
-	windows windows-deps test-windows
+	windows windows-deps package-windows test-windows
 
 run: build
 	./$(BUILD_DIR)/src/player
@@ -73,8 +73,14 @@ windows: build windows-deps
 windows-deps: deps
 	bash scripts/windows_deps.sh $(WINDOWS_DIR)/deps $(JOBS)
 
-# The Windows build's unit tests, under Wine in a fresh Wine prefix.
-test-windows: windows
+# The Windows packages in $(WINDOWS_DIR)/package: a portable zip of the program and a read-me,
+# and an installer.
+package-windows: windows
+	cmake --build $(WINDOWS_DIR) --target package_windows
+
+# The Windows build's tests under Wine in fresh Wine prefixes: the unit tests, then the program,
+# its installer and its zip end to end on private X servers.
+test-windows: package-windows
 	bash scripts/windows_tests.sh $(WINDOWS_DIR) $(JOBS)
 
 clean:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests under Wine: makes a fresh Wine prefix in the build folder (the
-# tree's tests run in it), keeps one Wine server up for the whole run, and runs ctest.
+# tree's unit tests run in it), keeps one Wine server up for the whole run, and runs ctest. The
+# end-to-end run among them (e2e.wine) makes Wine prefixes of its own.
 # Usage: scripts/windows_tests.sh WINDOWS_BUILD_DIR [JOBS]
 set -euo pipefail
 
@@ -10,8 +11,9 @@ prefix=$(sed -n 's/^PLAYER_WINE_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 [ -n "$prefix" ] || { echo "windows tests: $build was not configured for Windows" >&2; exit 1; }
 
 export WINEPREFIX=$prefix WINEDEBUG=-all
-# No Mono or Gecko: nothing here needs them, and Wine would otherwise offer to fetch them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko: nothing here needs them, and Wine would otherwise offer to fetch them. No
+# menu builder, which would write the prefix's menu entries into the home folder's own menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 stop_server() { wineserver -k 2>/dev/null || true; }
 stop_server

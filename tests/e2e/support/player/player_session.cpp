@@ -30,6 +30,10 @@ std::string toolFailure(const std::vector<std::string>& argv, const ToolResult& 
 }  // namespace
 
 PlayerSession::PlayerSession(const VirtualDisplay& display, std::vector<std::string> environment)
+    : PlayerSession(display, {E2E_PLAYER_PATH}, std::move(environment)) {}
+
+PlayerSession::PlayerSession(const VirtualDisplay& display, std::vector<std::string> command,
+                             std::vector<std::string> environment)
     : display_(display), stderr_(TempPath::Kind::File, "e2e-player") {
     // Not --sync: that waits for a motion, and there is none when the pointer is already there.
     // The move is done before xdotool ends, long before the player connects.
@@ -38,18 +42,33 @@ PlayerSession::PlayerSession(const VirtualDisplay& display, std::vector<std::str
     options.display = display.name();
     options.stderrPath = stderr_.path();
     options.environment = std::move(environment);
-    player_ = std::make_unique<ChildProcess>(std::vector<std::string>{E2E_PLAYER_PATH}, options);
+    player_ = std::make_unique<ChildProcess>(command, options);
+    absentAt_ = player_->startedAt();
 }
 
 PlayerSession::~PlayerSession() { player_.reset(); }  // before its stderr file goes
 
 XWindowId PlayerSession::findWindow(Clock::duration timeout) {
+    return awaitWindow([this](XDisplay* x) { return windowsOfProcess(x, player_->pid()); },
+                       timeout);
+}
+
+XWindowId PlayerSession::findWindowNamed(const std::string& name, Clock::duration timeout) {
+    return awaitWindow([&name](XDisplay* x) { return windowsNamed(x, name); }, timeout);
+}
+
+XWindowId PlayerSession::awaitWindow(
+    const std::function<std::vector<XWindowId>(XDisplay*)>& windowsOnScreen,
+    Clock::duration timeout) {
     const XConnection connection(display_.name());
     const auto deadline = Clock::now() + timeout;
-    std::vector<XWindowId> windows = windowsOfProcess(connection.get(), player_->pid());
+    auto lookedFrom = Clock::now();
+    std::vector<XWindowId> windows = windowsOnScreen(connection.get());
     while (windows.empty() && Clock::now() < deadline) {
+        absentAt_ = lookedFrom;
         std::this_thread::sleep_for(kPollGap);
-        windows = windowsOfProcess(connection.get(), player_->pid());
+        lookedFrom = Clock::now();
+        windows = windowsOnScreen(connection.get());
     }
     if (windows.size() != 1) {
         throw std::runtime_error("windows of the player on screen: " +

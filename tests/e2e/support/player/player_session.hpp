@@ -39,6 +39,10 @@ public:
     // `environment`: settings for the player (SpawnOptions::environment).
     explicit PlayerSession(const VirtualDisplay& display,
                            std::vector<std::string> environment = {});
+    // The same with `command` (argv, its program looked up in PATH) in place of the player
+    // itself, for a player started through another program that becomes it (wine).
+    PlayerSession(const VirtualDisplay& display, std::vector<std::string> command,
+                  std::vector<std::string> environment);
     ~PlayerSession();  // kills the player if it still runs
 
     ChildProcess& process() { return *player_; }
@@ -47,7 +51,12 @@ public:
     // Waits until the player's window is on screen (windowsOfProcess) and returns its id;
     // throws after `timeout`, or when the player shows more than one window.
     XWindowId findWindow(Clock::duration timeout);
+    // The same for the one window on screen named `name`, whichever process made it.
+    XWindowId findWindowNamed(const std::string& name, Clock::duration timeout);
     XWindowId window() const { return window_; }
+    // A moment the window was surely not yet on screen: the start of the last look of
+    // findWindow or findWindowNamed that found none, or the launch.
+    Clock::time_point absentAt() const { return absentAt_; }
 
     // Runs xdotool with `args` on this display; throws when it fails or hangs.
     void xdotool(const std::vector<std::string>& args);
@@ -70,11 +79,15 @@ public:
     void sendCloseRequest();
 
 private:
+    XWindowId awaitWindow(const std::function<std::vector<XWindowId>(XDisplay*)>& windowsOnScreen,
+                          Clock::duration timeout);
+
     const VirtualDisplay& display_;
     std::optional<WindowCapture> capture_;
     TempPath stderr_;
     std::unique_ptr<ChildProcess> player_;
     XWindowId window_ = 0;
+    Clock::time_point absentAt_;
 };
 
 // What one screenshot showed. The screen was read at some moment between `from` and `at`.

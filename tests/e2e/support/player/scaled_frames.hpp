@@ -32,6 +32,10 @@ public:
     // Pixels right of and below the frame that are not the background grey.
     int stripFaults(const Picture& shot) const;
 
+    const ScaledScreen& screen() const { return screen_; }
+    // Frame i at the screen's frame size, as the reference the shots are compared with.
+    const Picture& frame(int i) const { return frames_[static_cast<std::size_t>(i)]; }
+
 private:
     bool matches(const Picture& shot, const Picture& frame, int every) const;
 

@@ -152,7 +152,7 @@ std::vector<std::string> leakChecksOffForMesa() {
 bool ToolResult::ok() const { return !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 ToolResult runTool(const std::vector<std::string>& argv, const std::string& display,
-                   Clock::duration timeout) {
+                   Clock::duration timeout, const std::vector<std::string>& environment) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
@@ -160,6 +160,7 @@ ToolResult runTool(const std::vector<std::string>& argv, const std::string& disp
     SpawnOptions options;
     options.display = display;
     options.stdoutFd = fds[1];
+    options.environment = environment;
     ChildProcess child(argv, options);
     close(fds[1]);
 

@@ -81,6 +81,7 @@ struct ToolResult {
     bool ok() const;        // ended in time with exit status 0
 };
 
-// Runs a tool to its end or until `timeout`, collecting its stdout.
+// Runs a tool to its end or until `timeout`, collecting its stdout. `environment`: settings
+// for it, as SpawnOptions::environment.
 ToolResult runTool(const std::vector<std::string>& argv, const std::string& display,
-                   Clock::duration timeout);
+                   Clock::duration timeout, const std::vector<std::string>& environment = {});

@@ -130,9 +130,13 @@ bool hasFocus(XDisplay* display, XWindowId window) {
     return false;
 }
 
-std::vector<XWindowId> windowsOfProcess(XDisplay* display, pid_t pid) {
+namespace {
+
+// The viewable windows anywhere in the tree for which `wanted` holds, none of them inside
+// another one found.
+template <typename Wanted>
+std::vector<XWindowId> viewableWindowsWhere(Display* display, Wanted wanted) {
     noteXErrors();
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     std::vector<XWindowId> found;
     std::vector<Window> toVisit = childrenOf(display, DefaultRootWindow(display));
     while (!toVisit.empty()) {
@@ -141,8 +145,7 @@ std::vector<XWindowId> windowsOfProcess(XDisplay* display, pid_t pid) {
         if (!viewable(display, window)) {
             continue;  // and nothing below it is on screen
         }
-        if (propertyValue(display, window, pidAtom, XA_CARDINAL) ==
-            static_cast<unsigned long>(pid)) {
+        if (wanted(window)) {
             found.push_back(window);
             continue;
         }
@@ -150,6 +153,28 @@ std::vector<XWindowId> windowsOfProcess(XDisplay* display, pid_t pid) {
         toVisit.insert(toVisit.end(), children.begin(), children.end());
     }
     return found;
+}
+
+}  // namespace
+
+std::vector<XWindowId> windowsOfProcess(XDisplay* display, pid_t pid) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    return viewableWindowsWhere(display, [&](Window window) {
+        return propertyValue(display, window, pidAtom, XA_CARDINAL) ==
+               static_cast<unsigned long>(pid);
+    });
+}
+
+std::vector<XWindowId> windowsNamed(XDisplay* display, const std::string& name) {
+    return viewableWindowsWhere(display, [&](Window window) {
+        char* text = nullptr;
+        const bool named = XFetchName(display, window, &text) != 0 && text != nullptr;
+        const bool same = named && name == text;
+        if (text != nullptr) {
+            XFree(text);
+        }
+        return same;
+    });
 }
 
 SyntheticInput::SyntheticInput(const std::string& display) : connection_(display) {

@@ -43,6 +43,10 @@ bool hasFocus(XDisplay* display, XWindowId window);
 // meanwhile) are noted (noteXErrors), not fatal. Empty when there is none yet.
 std::vector<XWindowId> windowsOfProcess(XDisplay* display, pid_t pid);
 
+// The windows on screen whose name (WM_NAME) is `name`, found the same way: for a program
+// started through another that does not become it, whose windows carry another process's id.
+std::vector<XWindowId> windowsNamed(XDisplay* display, const std::string& name);
+
 // Synthetic keyboard and pointer input through the XTest extension, all over one connection, so
 // that thousands of events cost no process start each. Characters the keyboard map lacks are
 // bound to spare keycodes, which are given back when this object is destroyed.

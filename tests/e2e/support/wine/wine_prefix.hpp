@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+
+// The settings every Wine command of the tests runs with, as SpawnOptions::environment: the
+// prefix, no debug output, neither Mono nor Gecko, which nothing here needs and which Wine
+// would otherwise offer to fetch, and no menu builder, which would copy the Start menu's
+// entries and icons into the machine's own desktop menus in the home folder.
+std::vector<std::string> wineSettings(const std::filesystem::path& prefix);
+
+// Makes a fresh Wine prefix at `path` with wineboot, in place of whatever was there, and stops
+// its Wine server, so that the prefix's registry is on disk. Throws std::runtime_error with
+// wineboot's messages when it fails.
+void makeFreshWinePrefix(const std::filesystem::path& path);
+
+// A Wine prefix of one test's own: a copy of a fresh prefix, so that what one test changes
+// (the registry, installed programs) no other test sees. Its Wine server and every Windows
+// process in it are stopped, and the folder removed, when destroyed. Its programs all run on
+// one X display: the first program of a Wine session starts the session's desktop on the
+// display it finds, and later ones show their windows there, or nowhere when it found none.
+class WinePrefix {
+public:
+    // Copies `fresh` (made by makeFreshWinePrefix) to `path`, in place of whatever was there,
+    // for programs on `display` (":N"). Throws std::filesystem::filesystem_error when the copy
+    // fails.
+    WinePrefix(const std::filesystem::path& fresh, std::filesystem::path path, std::string display);
+    ~WinePrefix();
+    WinePrefix(const WinePrefix&) = delete;
+    WinePrefix& operator=(const WinePrefix&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The settings of its programs (SpawnOptions::environment), but for the display.
+    std::vector<std::string> settings() const { return wineSettings(path_); }
+    const std::string& display() const { return display_; }
+    // The folder Windows programs see as C:\.
+    std::filesystem::path driveC() const { return path_ / "drive_c"; }
+
+    // Runs `wine` with `args` in this prefix to its end, or until `timeout`; what it printed
+    // and how it ended.
+    ToolResult wine(const std::vector<std::string>& args, Clock::duration timeout) const;
+    // The same, and throws std::runtime_error when the command does not end with status 0.
+    std::string wineOrThrow(const std::vector<std::string>& args, Clock::duration timeout) const;
+
+    // Ends every Windows process of the prefix and then its Wine server, which writes the
+    // registry to disk as it ends; returns once the server is gone.
+    void stopServer() const;
+    // Waits until every Windows process of the prefix has ended and the server with them (as
+    // after a program that started another and did not wait for it); throws when that takes
+    // longer than `timeout`.
+    void waitForServerEnd(Clock::duration timeout) const;
+
+private:
+    std::filesystem::path path_;
+    std::string display_;
+};
+
+// `path` as a Windows program names it: on drive Z:, which Wine maps to the root folder.
+std::string windowsPathOf(const std::filesystem::path& path);

@@ -1,0 +1,325 @@
+// The Windows build under Wine on a private X server with openbox, driven with xdotool and
+// watched through screenshots that must equal the frames the program carries, pixel for pixel.
+// The frames are the Linux build's decoding of the same stream: the Windows build's own
+// decoding must give the very same pixels.
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "wine_fixture.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Under Wine a frame the player draws reaches the X server only when the player next looks at
+// its messages, a pause later: the screen shows a frame while the player already shows the
+// next. So a key typed at the start pace of a frame a second shows within three pauses, and a
+// frame later than on X.
+constexpr auto kKeyEffect = 4500ms;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+class WinePlayerTest : public WineDesktopTest {
+protected:
+    // Watches the player's window at 96 pixels an inch.
+    void launchAndWatch() {
+        launchPlayer();
+        watch();
+    }
+
+    // Types `keys` where the keyboard focus is, as a user's typing does.
+    void type(const std::string& keys) { session_->xdotool({"type", "--delay", "0", keys}); }
+
+    void movePointer(int x, int y) {
+        session_->xdotool({"mousemove", "--window", std::to_string(session_->window()), "--sync",
+                           std::to_string(x), std::to_string(y)});
+    }
+
+    // The longest step seen so far between two frames, leaving out the first, which also
+    // waits for the frames being decoded. Taken while the player runs at its start pace, twice
+    // that is how long a stopped player must hold its frame, at whatever speed the machine runs.
+    Clock::duration longestStepSoFar() const {
+        const std::vector<Change>& changes = watcher_->changes();
+        Clock::duration longest = 1s;
+        for (std::size_t i = 2; i < changes.size(); ++i) {
+            longest = std::max(longest, changes[i].by - changes[i - 1].after);
+        }
+        return longest;
+    }
+};
+
+TEST_F(WinePlayerTest, OpensItsCaptionedWindowAndShowsFrameZeroFirstThenTheFramesInOrder) {
+    launchAndWatch();
+    for (const char* property : {"WM_NAME", "_NET_WM_NAME"}) {
+        const std::string caption = session_->textProperty(property);
+        EXPECT_EQ(caption, kCaption) << property;
+        EXPECT_EQ(caption.size(), 83u) << property;
+    }
+    EXPECT_EQ(session_->clientSize(), std::make_pair(kClientWidth, kClientHeight));
+
+    // Shots are compared with no tolerance: the frame and the grey strips beside it exactly
+    // (the fixture's end checks the strips of every shot).
+    const auto first = watcher_->waitFor([](int) { return true; }, kPlayerStart);
+    ASSERT_TRUE(first.has_value()) << "no frame came on screen";
+    // Frame 0 stays a second at least from the moment the window is shown, which came after
+    // the last look that did not find the window.
+    EXPECT_TRUE(firstFrameFits(watcher_->changes().front(), session_->absentAt()))
+        << "first came frame " << *first << ": " << watcher_->history();
+    EXPECT_EQ(watcher_->nextFrames(3, kKeyEffect),
+              FrameSet::embedded().shown({*first + 1, *first + 2, *first + 3}))
+        << watcher_->history();
+    std::printf("launch to frame %d on screen under Wine: at most %.3f s\n", *first,
+                seconds(watcher_->changes().front().by - session_->process().startedAt()));
+}
+
+TEST_F(WinePlayerTest, StarStopsOnTheNextFrameDotAndSlashStepAndPlusRunsAgain) {
+    launchAndWatch();
+    // Typed as frame 2 comes: the frames in play then stay well below 17, the frame 27 repeats,
+    // so that each frame seen tells where the player is.
+    ASSERT_TRUE(watcher_->waitForFrame(2, kPlayerStart)) << watcher_->history();
+
+    // Each pass takes its input after its pause and then steps, and "*" steps one frame on and
+    // stops. Typed on frame 2 on X, frames 3 and 4 come and 4 stays: the frame drawn after the
+    // pause is the one the run was stepping to. Under Wine, where frames reach the screen a
+    // pause late, one more may come; and when typing or looking was slow and the look after it
+    // saw frame L, the run stops no later than L + 4. It goes on frame by frame up to there.
+    const Clock::duration hold = 2 * longestStepSoFar();
+    type("*");
+    const Look typedOn = watcher_->look();
+    ASSERT_TRUE(typedOn.frame.has_value()) << watcher_->history();
+    std::vector<int> came;
+    while (came.size() < 5) {
+        const auto next = watcher_->waitForChange(kKeyEffect);
+        if (!next) break;
+        came.push_back(*next);
+    }
+    ASSERT_LE(came.size(), 4u) << "still running after \"*\": " << watcher_->history();
+    std::vector<int> run;
+    for (std::size_t i = 1; i <= came.size(); ++i) {
+        run.push_back(*typedOn.frame + static_cast<int>(i));
+    }
+    ASSERT_EQ(came, FrameSet::embedded().shown(run)) << watcher_->history();
+    const int stop = *typedOn.frame + static_cast<int>(came.size());
+    EXPECT_GE(stop, 4) << "stopped before the step after the one under way: "
+                       << watcher_->history();
+    int at = stop;
+    EXPECT_TRUE(watcher_->holds(at, hold)) << "not stopped: " << watcher_->history();
+
+    struct Step {
+        const char* key;
+        int by;
+    };
+    const Step steps[] = {{".", +1}, {"/", -1}, {"*", +1}, {"/", -1}, {"/", -1}};
+    for (const Step& step : steps) {
+        type(step.key);
+        at = ring(at + step.by);
+        ASSERT_TRUE(watcher_->waitForFrame(at, kKeyEffect))
+            << "after \"" << step.key << "\": " << watcher_->history();
+        EXPECT_TRUE(watcher_->holds(at, hold))
+            << "not stopped after \"" << step.key << "\": " << watcher_->history();
+    }
+
+    // "+" jumps two frames and runs forward again.
+    type("+");
+    EXPECT_EQ(watcher_->nextFrames(3, kKeyEffect),
+              FrameSet::embedded().shown({at + 2, at + 3, at + 4}))
+        << watcher_->history();
+}
+
+TEST_F(WinePlayerTest, PointerSpeedsUpAtTheTopLeftCornerAndScrubsAfterAClick) {
+    launchAndWatch();
+    // The start pace, from the player's own steps 1 to 3.
+    ASSERT_TRUE(watcher_->waitForFrame(3, kPlayerStart)) << watcher_->history();
+    const auto& changes = watcher_->changes();
+    ASSERT_GE(changes.size(), 3u) << watcher_->history();
+    const std::size_t three = changes.size() - 1;
+    ASSERT_EQ(changes[three - 2].frame, 1) << watcher_->history();
+    const Clock::duration startStep = stepAtLeast(changes, three - 2, three);
+
+    // Near the top-left corner the pause is a single idle step; the move is taken at the end
+    // of the current pause. From then on the frames seen must show a pace at least five times
+    // quicker than the start pace (it is some thousand times).
+    movePointer(1, 1);
+    ASSERT_TRUE(watcher_->waitForChange(kKeyEffect).has_value()) << watcher_->history();
+    constexpr int kFactor = 5;
+    const QuickerPace fast = watchForQuickerPace(*watcher_, startStep, kFactor, 12, kDeadline);
+    EXPECT_TRUE(fast.shown) << "not " << kFactor << " times quicker than a step of at least "
+                            << seconds(startStep) << " s at the start: " << fast.describe()
+                            << "; seen: " << watcher_->history();
+
+    // After a click the motion goes on until the pointer moves; then each vertical move steps
+    // one frame, down forward and up back, and the animation stands between moves.
+    session_->xdotool({"click", "1"});
+    const FrameSet& frames = FrameSet::embedded();
+    const auto steady = [this] {
+        return watcher_->waitFor([this](int f) { return watcher_->holds(f, 400ms); }, kDeadline);
+    };
+    int x = 1;
+    int y = 40;
+    movePointer(x, y);
+    auto stopped = steady();
+    ASSERT_TRUE(stopped.has_value())
+        << "no stop after the first scrub move: " << watcher_->history();
+    // A screenshot cannot tell frame 27 from frame 17: step on to a frame of its own picture.
+    while (frames.twins(*stopped) > 1 && y < 200) {
+        y += 20;
+        movePointer(x, y);
+        stopped = steady();
+        ASSERT_TRUE(stopped.has_value()) << watcher_->history();
+    }
+    ASSERT_EQ(frames.twins(*stopped), 1) << watcher_->history();
+
+    struct Move {
+        int dx, dy;
+        int by;
+        const char* what;
+    };
+    const Move moves[] = {
+        {0, 40, +1, "down"},      {0, 40, +1, "down"}, {0, -60, -1, "up"},
+        {200, 0, +1, "sideways"}, {0, -40, -1, "up"},  {0, -10, -1, "up"},
+    };
+    int at = *stopped;
+    for (const Move& move : moves) {
+        x += move.dx;
+        y += move.dy;
+        movePointer(x, y);
+        at = ring(at + move.by);
+        ASSERT_TRUE(watcher_->waitForFrame(at, kDeadline))
+            << move.what << " to " << x << "," << y << ": " << watcher_->history();
+        EXPECT_TRUE(watcher_->holds(at, 300ms))
+            << "not stopped after " << move.what << ": " << watcher_->history();
+    }
+}
+
+// Every way to end the program ends it with exit status 0, which comes back as wine's own.
+enum class EndRequest { EscapeKey, DoubleClick, CloseRequest, CloseButton };
+
+std::string nameOf(EndRequest request) {
+    switch (request) {
+        case EndRequest::EscapeKey:
+            return "EscapeKey";
+        case EndRequest::DoubleClick:
+            return "DoubleClick";
+        case EndRequest::CloseRequest:
+            return "CloseRequest";
+        case EndRequest::CloseButton:
+            return "CloseButton";
+    }
+    return "Unknown";
+}
+
+void PrintTo(EndRequest request, std::ostream* out) { *out << nameOf(request); }
+
+class WinePlayerEndTest : public WinePlayerTest,
+                          public ::testing::WithParamInterface<EndRequest> {};
+
+TEST_P(WinePlayerEndTest, EndsTheProgramWithStatusZero) {
+    launchAndWatch();
+    // Past frame 0, which stays while the frames are decoded: the loop runs.
+    ASSERT_TRUE(watcher_->waitFor([](int f) { return f != 0; }, kPlayerStart))
+        << watcher_->history();
+    ASSERT_FALSE(session_->process().waitForExit(0s).has_value()) << "ended by itself";
+
+    switch (GetParam()) {
+        case EndRequest::EscapeKey:
+            session_->xdotool({"key", "Escape"});
+            break;
+        case EndRequest::DoubleClick:
+            movePointer(100, 100);
+            session_->xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+            break;
+        case EndRequest::CloseRequest:
+            // WM_DELETE_WINDOW, as a window manager sends it.
+            session_->sendCloseRequest();
+            break;
+        case EndRequest::CloseButton: {
+            SyntheticInput input(display_->name());
+            const auto button = closeButtonOf(input.display(), session_->window());
+            ASSERT_TRUE(button.has_value()) << "no close button in the window's title bar";
+            input.moveTo(button->centreX(), button->centreY());
+            input.button(1, true);
+            input.button(1, false);
+            input.sync();
+            break;
+        }
+    }
+    // The request is taken by the next pass at the end of the current pause, before it paints
+    // its frame, or by the pass after: at most one more frame comes on screen after the one a
+    // look shows once it was sent, at any pace. Looks go on until the window goes.
+    const auto lookIfThere = [this] {
+        try {
+            watcher_->look();
+        } catch (const std::runtime_error&) {
+            // The window is gone or going; should the player not end, the deadline tells.
+        }
+    };
+    lookIfThere();
+    const std::size_t shownWhenSent = watcher_->changes().size();
+    const auto deadline = Clock::now() + kDeadline;
+    std::optional<int> status;
+    while (!(status = session_->process().waitForExit(0s)) && Clock::now() < deadline) {
+        lookIfThere();
+        std::this_thread::sleep_for(5ms);
+    }
+    if (!status) {
+        status = session_->process().waitForExit(0s);
+    }
+    ASSERT_TRUE(status.has_value()) << "still running " << seconds(kDeadline)
+                                    << " s after the request; seen: " << watcher_->history();
+    EXPECT_LE(watcher_->changes().size() - shownWhenSent, 1u)
+        << "frames came after the request: " << watcher_->history();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << describeWaitStatus(*status) << "; stderr: " << session_->playerStderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, WinePlayerEndTest,
+                         ::testing::Values(EndRequest::EscapeKey, EndRequest::DoubleClick,
+                                           EndRequest::CloseRequest, EndRequest::CloseButton),
+                         [](const ::testing::TestParamInfo<EndRequest>& info) {
+                             return nameOf(info.param);
+                         });
+
+// Windows' scale setting of 150 %, as Wine keeps it: 144 pixels an inch. The client area is
+// 9645 x 7260 units at 144 / 1440 pixels a unit, 964.5 x 726 to the nearest pixel, halves up;
+// the frame 960 x 720, filtered, each channel within 4 of exact weights as on X at 144.
+constexpr ScaledScreen k150Percent{965, 726, 960, 720, 4};
+
+TEST_F(WinePlayerTest, AtLogPixels144SizesTheWindowAndShowsTheFramesAtThatScale) {
+    prefix_->wineOrThrow({"reg", "add", R"(HKCU\Control Panel\Desktop)", "/v", "LogPixels", "/t",
+                          "REG_DWORD", "/d", "144", "/f"},
+                         kDeadline);
+    prefix_->stopServer();  // the next server reads the density anew
+    const ScaledFrames frames(k150Percent);
+    launchPlayer();
+    EXPECT_EQ(session_->clientSize(),
+              std::make_pair(k150Percent.clientWidth, k150Percent.clientHeight));
+    EXPECT_EQ(session_->textProperty("WM_NAME"), kCaption);
+
+    watch(frames);
+    const auto first = watcher_->waitFor([](int) { return true; }, kPlayerStart);
+    ASSERT_TRUE(first.has_value()) << "no frame on screen at 144";
+    EXPECT_TRUE(firstFrameFits(watcher_->changes().front(), session_->absentAt()))
+        << "first came frame " << *first << ": " << watcher_->history();
+    EXPECT_EQ(watcher_->nextFrames(2, kKeyEffect),
+              FrameSet::embedded().shown({*first + 1, *first + 2}))
+        << watcher_->history();
+
+    session_->xdotool({"key", "Escape"});
+    const auto status = session_->process().waitForExit(kDeadline);
+    ASSERT_TRUE(status.has_value()) << "the player did not end on Esc";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
+}
+
+}  // namespace
