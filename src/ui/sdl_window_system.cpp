@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,8 +50,14 @@ std::string cannotDraw(SDL_Window* window, const std::string& asked) {
 // costs the start milliseconds. The environment is the user's again once SDL has started.
 void leaveOutOfSdlStart(ScopedEnvironment& environment) {
     // Xlib's input method parses the locale's whole Compose file (some 5,700 lines) as SDL opens
-    // it. No command key needs a compose sequence; a user's own XCOMPOSEFILE is kept.
-    environment.setUnlessSet("XCOMPOSEFILE", "/dev/null");
+    // it. No command key needs a compose sequence; a user's own XCOMPOSEFILE is kept. Only where
+    // SDL starts on X: under Wayland xkbcommon reads the variable too, and says on standard
+    // error that it cannot read /dev/null.
+    const char* display = std::getenv("DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool startsOnX = !x11::driver().empty() && display != nullptr && *display != 0 &&
+                           (driver == nullptr || std::string_view(driver).starts_with("x11"));
+    if (startsOnX) environment.setUnlessSet("XCOMPOSEFILE", "/dev/null");
     // SDL connects to the session and system buses to ask the desktop to hold off the screen
     // saver and to find an input method over D-Bus; the player types no text that needs one.
     environment.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
