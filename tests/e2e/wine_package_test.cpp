@@ -3,8 +3,6 @@
 // Add/Remove Programs names, which must take away everything the installer brought; and the
 // portable zip.
 
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <map>
 #include <regex>

@@ -3,6 +3,7 @@
 // saves its whole window, with the frame and title bar Wine draws as Windows does, once frame 0
 // is on screen. For the README; run through the Windows build's readme_screenshot target.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "frame_set.hpp"
 #include "player_session.hpp"

@@ -1,7 +1,10 @@
 #include "wine_prefix.hpp"
 
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
