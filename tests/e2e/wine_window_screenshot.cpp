@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         {
             PlayerSession session(display, {"wine", std::filesystem::absolute(argv[1]).string()},
                                   wineSettings(prefix));
-            session.findWindow(kPlayerStart);
+            session.findWindow(kWineStart);
             std::optional<Picture> shot;
             const auto giveUp = Clock::now() + kDeadline;
             while (Clock::now() < giveUp) {

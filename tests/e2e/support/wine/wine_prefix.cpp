@@ -39,7 +39,7 @@ void stopServerOf(const std::filesystem::path& prefix) {
 }  // namespace
 
 std::vector<std::string> wineSettings(const std::filesystem::path& prefix) {
-    return {"WINEPREFIX=" + prefix.string(), "WINEDEBUG=-all",
+    return {"WINEPREFIX=" + prefix.string(), "WINEDEBUG=-all,err+all",
             "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"};
 }
 
