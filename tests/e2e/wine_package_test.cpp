@@ -3,8 +3,6 @@
 // Add/Remove Programs names, which must take away everything the installer brought; and the
 // portable zip.
 
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -165,7 +163,7 @@ TEST_F(WineInstallerTest, InstallsSilentlyStartsFromTheStartMenuAndUninstallsLea
     // shell made: it is found by its caption, and its end seen as the end of the prefix's last
     // program.
     launch({"start", kShortcut});
-    session_->findWindowNamed(kCaption, kPlayerStart);
+    session_->findWindowNamed(kCaption, kWineStart);
     watch();
     const auto first = watcher_->waitFor([](int) { return true; }, kPlayerStart);
     ASSERT_TRUE(first.has_value()) << "no frame came on screen";

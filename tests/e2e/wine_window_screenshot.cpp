@@ -3,6 +3,7 @@
 // saves its whole window, with the frame and title bar Wine draws as Windows does, once frame 0
 // is on screen. For the README; run through the Windows build's readme_screenshot target.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "frame_set.hpp"
 #include "player_session.hpp"
@@ -58,7 +61,7 @@ int main(int argc, char** argv) {
         {
             PlayerSession session(display, {"wine", std::filesystem::absolute(argv[1]).string()},
                                   wineSettings(prefix));
-            session.findWindow(kPlayerStart);
+            session.findWindow(kWineStart);
             std::optional<Picture> shot;
             const auto giveUp = Clock::now() + kDeadline;
             while (Clock::now() < giveUp) {

@@ -1,5 +1,7 @@
 #include "whole_frames.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>

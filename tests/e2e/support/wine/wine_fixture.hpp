@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,14 @@ protected:
     // process wine was started as, and its window carries that process's id.
     void launchPlayer() {
         launch({WineRun::current().player.string()});
-        session_->findWindow(kPlayerStart);
+        try {
+            session_->findWindow(kWineStart);
+        } catch (const std::runtime_error& e) {
+            const auto status = session_->process().waitForExit(std::chrono::seconds(0));
+            throw std::runtime_error(
+                std::string(e.what()) + "; the player " +
+                (status ? "ended: " + describeWaitStatus(*status) : std::string("still runs")));
+        }
     }
 
     // Watches the session's window at 96 pixels an inch, torn shots settled (wholeFrames).

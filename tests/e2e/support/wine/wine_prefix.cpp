@@ -1,7 +1,10 @@
 #include "wine_prefix.hpp"
 
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,7 +39,7 @@ void stopServerOf(const std::filesystem::path& prefix) {
 }  // namespace
 
 std::vector<std::string> wineSettings(const std::filesystem::path& prefix) {
-    return {"WINEPREFIX=" + prefix.string(), "WINEDEBUG=-all",
+    return {"WINEPREFIX=" + prefix.string(), "WINEDEBUG=-all,err+all",
             "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"};
 }
 

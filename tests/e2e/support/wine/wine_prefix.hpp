@@ -1,15 +1,22 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "child_process.hpp"
 
+// How long a program under Wine gets to show its window. A Wine session's first program waits
+// for the session's services to start; on a loaded machine, right after a prefix of some
+// 700 MB was copied, one did not show its window within a minute. Only a hang misses this.
+inline constexpr Clock::duration kWineStart = std::chrono::minutes(3);
+
 // The settings every Wine command of the tests runs with, as SpawnOptions::environment: the
-// prefix, no debug output, neither Mono nor Gecko, which nothing here needs and which Wine
-// would otherwise offer to fetch, and no menu builder, which would copy the Start menu's
-// entries and icons into the machine's own desktop menus in the home folder.
+// prefix, Wine's errors (in a failed test's player output) and no other debug output, neither
+// Mono nor Gecko, which nothing here needs and which Wine would otherwise offer to fetch, and
+// no menu builder, which would copy the Start menu's entries and icons into the machine's own
+// desktop menus in the home folder.
 std::vector<std::string> wineSettings(const std::filesystem::path& prefix);
 
 // Makes a fresh Wine prefix at `path` with wineboot, in place of whatever was there, and stops
