@@ -53,10 +53,11 @@ void leaveOutOfSdlStart(ScopedEnvironment& environment) {
     // it. No command key needs a compose sequence; a user's own XCOMPOSEFILE is kept. Only where
     // SDL starts on X: under Wayland xkbcommon reads the variable too, and says on standard
     // error that it cannot read /dev/null.
+    // The drivers SDL tries, first first: SDL_VIDEODRIVER, else the program's own list.
+    const char* drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const char* display = std::getenv("DISPLAY");
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    const bool startsOnX = !x11::driver().empty() && display != nullptr && *display != 0 &&
-                           (driver == nullptr || std::string_view(driver).starts_with("x11"));
+    const bool startsOnX = drivers != nullptr && std::string_view(drivers).starts_with("x11") &&
+                           display != nullptr && *display != 0;
     if (startsOnX) environment.setUnlessSet("XCOMPOSEFILE", "/dev/null");
     // SDL connects to the session and system buses to ask the desktop to hold off the screen
     // saver and to find an input method over D-Bus; the player types no text that needs one.

@@ -354,61 +354,14 @@ TEST_F(PlayerTest, PointerOverTheWindowSpeedsUpAndScrubsAfterAClick) {
     ASSERT_EQ(changes[three - 2].frame, 1) << watcher_->history();
     const Clock::duration startStep = stepAtLeast(changes, three - 2, three);
 
-    // Near the top-left corner the pause is a single idle step. The move is handled at the end
-    // of the current pause, which shows the next frame. From then on the frames seen must show
-    // a pace at least five times quicker than the start pace (it is some thousand times).
-    movePointer(1, 1);
-    ASSERT_TRUE(watcher_->waitForChange(kKeyEffect).has_value()) << watcher_->history();
-    constexpr int kFactor = 5;
-    const QuickerPace fast = watchForQuickerPace(*watcher_, startStep, kFactor, 12, kDeadline);
-    EXPECT_TRUE(fast.shown) << "not " << kFactor << " times quicker than a step of at least "
-                            << seconds(startStep) << " s at the start: " << fast.describe()
-                            << "; seen: " << watcher_->history();
-
-    // After a click the motion goes on until the pointer moves; then each vertical move steps
-    // one frame, down forward and up back, and the animation stands between moves.
+    const auto move = [this](int x, int y) { movePointer(x, y); };
+    expectQuickerPaceAtTheCorner(startStep, kKeyEffect, move);
+    if (HasFatalFailure()) return;
     click();
     const auto clickedAt = Clock::now();
+    expectScrubbing(move);
+    if (HasFatalFailure()) return;
     const FrameSet& frames = FrameSet::embedded();
-    const auto steady = [this] {
-        return watcher_->waitFor([this](int f) { return watcher_->holds(f, 400ms); }, kDeadline);
-    };
-    int x = 1;
-    int y = 40;
-    movePointer(x, y);
-    auto stopped = steady();
-    ASSERT_TRUE(stopped.has_value())
-        << "no stop after the first scrub move: " << watcher_->history();
-    // Where the run stopped is known only from the screen, which cannot tell frame 27 from
-    // frame 17: step on to a frame whose picture is its own.
-    while (frames.twins(*stopped) > 1 && y < 200) {
-        y += 20;
-        movePointer(x, y);
-        stopped = steady();
-        ASSERT_TRUE(stopped.has_value()) << watcher_->history();
-    }
-    ASSERT_EQ(frames.twins(*stopped), 1) << watcher_->history();
-
-    struct Move {
-        int dx, dy;
-        int by;
-        const char* what;
-    };
-    const Move moves[] = {
-        {0, 40, +1, "down"},      {0, 40, +1, "down"}, {0, -60, -1, "up"},
-        {200, 0, +1, "sideways"}, {0, -40, -1, "up"},  {0, -10, -1, "up"},
-    };
-    int at = *stopped;
-    for (const Move& move : moves) {
-        x += move.dx;
-        y += move.dy;
-        movePointer(x, y);
-        at = ring(at + move.by);
-        ASSERT_TRUE(watcher_->waitForFrame(at, kDeadline))
-            << move.what << " to " << x << "," << y << ": " << watcher_->history();
-        EXPECT_TRUE(watcher_->holds(at, 300ms))
-            << "not stopped after " << move.what << ": " << watcher_->history();
-    }
 
     // A second click gives back the forward run from before the first one, at the pace the
     // scrub moves left: ten thousand idle steps, a pause of 10 ms at least. Two presses closer

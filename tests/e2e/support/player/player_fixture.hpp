@@ -1,12 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "frame_set.hpp"
 #include "player_session.hpp"
 
 // The fixture of a test that watches a player through screenshots, under X or Wayland, for the
@@ -27,6 +30,70 @@ protected:
 
     // What the player wrote to stderr so far; nullopt when none was launched.
     virtual std::optional<std::string> playerStderr() const = 0;
+
+    // Moves the pointer to the drawing area's top-left corner, where the pause is a single idle
+    // step; the move is taken at the end of the current pause, within `keyEffect`. From then on
+    // the frames seen must show a pace at least five times quicker than `startStep`, the start
+    // pace (it is some thousand times).
+    void expectQuickerPaceAtTheCorner(Clock::duration startStep, Clock::duration keyEffect,
+                                      const std::function<void(int x, int y)>& movePointer) {
+        movePointer(1, 1);
+        ASSERT_TRUE(watcher_->waitForChange(keyEffect).has_value()) << watcher_->history();
+        constexpr int kFactor = 5;
+        const QuickerPace fast = watchForQuickerPace(*watcher_, startStep, kFactor, 12, kDeadline);
+        EXPECT_TRUE(fast.shown) << "not " << kFactor << " times quicker than a step of at least "
+                                << std::chrono::duration<double>(startStep).count()
+                                << " s at the start: " << fast.describe()
+                                << "; seen: " << watcher_->history();
+    }
+
+    // Right after a click: the motion goes on until the pointer moves; then each vertical move
+    // steps one frame, down forward and up back, and the animation stands between moves. A
+    // fatal failure returns from here only; the caller checks HasFatalFailure().
+    void expectScrubbing(const std::function<void(int x, int y)>& movePointer) {
+        using namespace std::chrono_literals;
+        const FrameSet& frames = FrameSet::embedded();
+        const auto steady = [this] {
+            return watcher_->waitFor([this](int f) { return watcher_->holds(f, 400ms); },
+                                     kDeadline);
+        };
+        int x = 1;
+        int y = 40;
+        movePointer(x, y);
+        auto stopped = steady();
+        ASSERT_TRUE(stopped.has_value())
+            << "no stop after the first scrub move: " << watcher_->history();
+        // Where the run stopped is known only from the screen, which cannot tell frame 27 from
+        // frame 17: step on to a frame whose picture is its own.
+        while (frames.twins(*stopped) > 1 && y < 200) {
+            y += 20;
+            movePointer(x, y);
+            stopped = steady();
+            ASSERT_TRUE(stopped.has_value()) << watcher_->history();
+        }
+        ASSERT_EQ(frames.twins(*stopped), 1) << watcher_->history();
+
+        struct Move {
+            int dx, dy;
+            int by;
+            const char* what;
+        };
+        const Move moves[] = {
+            {0, 40, +1, "down"},      {0, 40, +1, "down"}, {0, -60, -1, "up"},
+            {200, 0, +1, "sideways"}, {0, -40, -1, "up"},  {0, -10, -1, "up"},
+        };
+        int at = *stopped;
+        for (const Move& move : moves) {
+            x += move.dx;
+            y += move.dy;
+            movePointer(x, y);
+            at = ring(at + move.by);
+            ASSERT_TRUE(watcher_->waitForFrame(at, kDeadline))
+                << move.what << " to " << x << "," << y << ": " << watcher_->history();
+            EXPECT_TRUE(watcher_->holds(at, 300ms))
+                << "not stopped after " << move.what << ": " << watcher_->history();
+        }
+    }
 
     std::unique_ptr<ScreenWatcher> watcher_;
 };
