@@ -37,10 +37,8 @@ const WineRun& WineRun::current() {
 void WineRun::readCommandLine(int argc, char** argv) {
     WineRun run;
     const std::pair<std::string_view, std::filesystem::path*> options[] = {
-        {"--player=", &run.player},
-        {"--installer=", &run.installer},
-        {"--zip=", &run.zip},
-        {"--work=", &run.work},
+        {"--player=", &run.player},   {"--installer=", &run.installer}, {"--zip=", &run.zip},
+        {"--objdump=", &run.objdump}, {"--work=", &run.work},
     };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
