@@ -17,14 +17,19 @@ LargePageBlock::LargePageBlock(std::size_t bytes) {
     const auto address = reinterpret_cast<std::uintptr_t>(mapping_);
     data_ = static_cast<std::uint8_t*>(mapping_) +
             (((address + kLargePage - 1) & ~(kLargePage - 1)) - address);
+#ifdef MADV_HUGEPAGE
     madvise(data_, wholePages, MADV_HUGEPAGE);  // a hint; 4 KiB pages do as well, only slower
+#endif
 }
 
 LargePageBlock::~LargePageBlock() { munmap(mapping_, mappingBytes_); }
 
-void prefaultForWriting(void* start, std::size_t bytes) {
+// Where the system has no such advice the pages fault in as they are first written.
+void prefaultForWriting([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto from = reinterpret_cast<std::uintptr_t>(start) & ~(page - 1);
     const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes + page - 1) & ~(page - 1);
     madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
 }
