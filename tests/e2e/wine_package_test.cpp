@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -114,11 +113,17 @@ std::string linesOnlyIn(const std::string& exported, const std::string& other) {
 // The values of a registry key as `reg query` lists them: name, type, value, four spaces apart.
 std::map<std::string, std::string> registryValues(const std::string& listing) {
     std::map<std::string, std::string> values;
-    const std::regex line(R"(^    (\S+)    REG_\w+    (.*?)\r?$)");
+    const std::string gap = "    ";
     std::istringstream in(listing);
     for (std::string text; std::getline(in, text);) {
-        std::smatch match;
-        if (std::regex_match(text, match, line)) values[match[1].str()] = match[2].str();
+        if (text.ends_with('\r')) text.pop_back();
+        if (!text.starts_with(gap)) continue;
+        const std::size_t nameEnd = text.find(gap, gap.size());
+        if (nameEnd == std::string::npos || nameEnd == gap.size()) continue;
+        const std::size_t typeStart = nameEnd + gap.size();
+        const std::size_t typeEnd = text.find(gap, typeStart);
+        if (typeEnd == std::string::npos || text.compare(typeStart, 4, "REG_") != 0) continue;
+        values[text.substr(gap.size(), nameEnd - gap.size())] = text.substr(typeEnd + gap.size());
     }
     return values;
 }

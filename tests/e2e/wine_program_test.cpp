@@ -9,7 +9,6 @@
 
 #include <cctype>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -50,11 +49,14 @@ TEST(WindowsProgram, IsAWindowProgramNeedingOnlySystemLibrariesWithItsResources)
     const std::set<std::string> systemLibraries{
         "advapi32.dll", "gdi32.dll",    "imm32.dll",   "kernel32.dll", "msvcrt.dll",  "ole32.dll",
         "oleaut32.dll", "setupapi.dll", "shell32.dll", "user32.dll",   "version.dll", "winmm.dll"};
-    const std::regex import(R"(\tDLL Name: (\S+))");
     std::set<std::string> imported;
-    for (auto it = std::sregex_iterator(headers.begin(), headers.end(), import);
-         it != std::sregex_iterator(); ++it) {
-        imported.insert(lowerCase((*it)[1].str()));
+    const std::string importLine = "\tDLL Name: ";
+    std::istringstream listing(headers);
+    for (std::string line; std::getline(listing, line);) {
+        if (!line.starts_with(importLine)) continue;
+        std::string name = line.substr(importLine.size());
+        name.erase(name.find_last_not_of(" \t") + 1);
+        imported.insert(lowerCase(name));
     }
     EXPECT_TRUE(imported.contains("kernel32.dll")) << "no imports read from objdump's listing";
     for (const std::string& library : imported) {
@@ -62,14 +64,16 @@ TEST(WindowsProgram, IsAWindowProgramNeedingOnlySystemLibrariesWithItsResources)
     }
 
     // The resource types at the top of the resource tree: Explorer's and the taskbar's icon,
-    // the version the file's properties show, and the manifest.
-    const std::regex topLevelType(R"(^[0-9a-f]{3}   Entry: ID: 0x([0-9a-f]+),)");
+    // the version the file's properties show, and the manifest. objdump lists such a type as
+    // "010   Entry: ID: 0x000003, Value: ...": an offset, then three spaces, no more.
     std::set<unsigned long> types;
+    const std::string typeEntry = "   Entry: ID: 0x";
     std::istringstream lines(headers);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, topLevelType)) {
-            types.insert(std::stoul(match[1].str(), nullptr, 16));
+        if (line.size() > 3 + typeEntry.size() &&
+            line.compare(3, typeEntry.size(), typeEntry) == 0 &&
+            std::isxdigit(static_cast<unsigned char>(line[0]))) {
+            types.insert(std::stoul(line.substr(3 + typeEntry.size()), nullptr, 16));
         }
     }
     constexpr unsigned long kIcon = 3, kIconGroup = 14, kVersion = 16, kManifest = 24;

@@ -3,10 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <regex>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -112,15 +117,26 @@ std::string PlayerSession::textProperty(const std::string& name) {
 std::pair<int, int> PlayerSession::clientSize() {
     const std::vector<std::string> argv{"xwininfo", "-id", std::to_string(window_)};
     const ToolResult r = runTool(argv, display_.name(), kToolTimeout);
-    std::smatch width;
-    std::smatch height;
-    const std::regex widthLine(R"(\n\s*Width: (\d+))");
-    const std::regex heightLine(R"(\n\s*Height: (\d+))");
-    if (!r.ok() || !std::regex_search(r.out, width, widthLine) ||
-        !std::regex_search(r.out, height, heightLine)) {
+    // xwininfo's lines "  Width: 643" and "  Height: 484".
+    std::optional<int> width;
+    std::optional<int> height;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        line.erase(0, line.find_first_not_of(" \t"));
+        for (auto [name, value] : {std::pair{"Width: ", &width}, std::pair{"Height: ", &height}}) {
+            const std::string_view label(name);
+            int number = 0;
+            const char* digits = line.data() + std::min(label.size(), line.size());
+            if (line.starts_with(label) &&
+                std::from_chars(digits, line.data() + line.size(), number).ec == std::errc()) {
+                *value = number;
+            }
+        }
+    }
+    if (!r.ok() || !width || !height) {
         throw std::runtime_error(toolFailure(argv, r) + "; printed: " + r.out);
     }
-    return {std::stoi(width[1].str()), std::stoi(height[1].str())};
+    return {*width, *height};
 }
 
 std::optional<Picture> PlayerSession::screenshot(std::string& error) {
