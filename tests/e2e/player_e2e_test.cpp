@@ -1,8 +1,6 @@
 // The real player on a private X server, driven with xdotool and watched through screenshots
 // that must equal the frames the program carries, pixel for pixel.
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,9 +8,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -438,36 +434,7 @@ TEST_P(PlayerEndTest, EndsTheProgramWithStatusZero) {
             session_->sendCloseRequest();
             break;
     }
-    // The request is handled by the next pass to take its input, at the end of the current
-    // pause, before that pass paints its frame; or, when it came just after that pass took its
-    // input, by the pass after. So once the request is sent, at most one more frame comes on
-    // screen after the one a look shows then, at any pace: more, and the player went on
-    // stepping. Looks go on until the window goes; the player must end within the deadline.
-    const auto lookIfThere = [this] {
-        try {
-            watcher_->look();
-        } catch (const std::runtime_error&) {
-            // The window is gone or going: the player is ending. Should it not end, the
-            // deadline below tells.
-        }
-    };
-    lookIfThere();
-    const std::size_t shownWhenSent = watcher_->changes().size();
-    const auto deadline = Clock::now() + kDeadline;
-    std::optional<int> status;
-    while (!(status = session_->process().waitForExit(0s)) && Clock::now() < deadline) {
-        lookIfThere();
-        std::this_thread::sleep_for(5ms);
-    }
-    if (!status) {
-        status = session_->process().waitForExit(0s);
-    }
-    ASSERT_TRUE(status.has_value()) << "still running " << seconds(kDeadline)
-                                    << " s after the request; seen: " << watcher_->history();
-    EXPECT_LE(watcher_->changes().size() - shownWhenSent, 1u)
-        << "frames came after the request: " << watcher_->history();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << describeWaitStatus(*status) << "; stderr: " << session_->playerStderr();
+    expectEndWithStatusZero(session_->process());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, PlayerEndTest,

@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -207,33 +205,7 @@ TEST_P(WinePlayerEndTest, EndsTheProgramWithStatusZero) {
             break;
         }
     }
-    // The request is taken by the next pass at the end of the current pause, before it paints
-    // its frame, or by the pass after: at most one more frame comes on screen after the one a
-    // look shows once it was sent, at any pace. Looks go on until the window goes.
-    const auto lookIfThere = [this] {
-        try {
-            watcher_->look();
-        } catch (const std::runtime_error&) {
-            // The window is gone or going; should the player not end, the deadline tells.
-        }
-    };
-    lookIfThere();
-    const std::size_t shownWhenSent = watcher_->changes().size();
-    const auto deadline = Clock::now() + kDeadline;
-    std::optional<int> status;
-    while (!(status = session_->process().waitForExit(0s)) && Clock::now() < deadline) {
-        lookIfThere();
-        std::this_thread::sleep_for(5ms);
-    }
-    if (!status) {
-        status = session_->process().waitForExit(0s);
-    }
-    ASSERT_TRUE(status.has_value()) << "still running " << seconds(kDeadline)
-                                    << " s after the request; seen: " << watcher_->history();
-    EXPECT_LE(watcher_->changes().size() - shownWhenSent, 1u)
-        << "frames came after the request: " << watcher_->history();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << describeWaitStatus(*status) << "; stderr: " << session_->playerStderr();
+    expectEndWithStatusZero(session_->process());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, WinePlayerEndTest,

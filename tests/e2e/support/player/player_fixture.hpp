@@ -1,11 +1,15 @@
 #pragma once
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +97,42 @@ protected:
             EXPECT_TRUE(watcher_->holds(at, 300ms))
                 << "not stopped after " << move.what << ": " << watcher_->history();
         }
+    }
+
+    // Once a request to end `player` was sent: looks go on until the window goes, and the player
+    // must end within kDeadline with exit status 0. The request is taken by the next pass to take
+    // its input, at the end of the current pause, before that pass paints its frame; or, when it
+    // came just after that pass took its input, by the pass after. So at most one more frame
+    // comes on screen after the one a look shows once it was sent, at any pace: more, and the
+    // player went on stepping.
+    void expectEndWithStatusZero(ChildProcess& player) {
+        using namespace std::chrono_literals;
+        const auto lookIfThere = [this] {
+            try {
+                watcher_->look();
+            } catch (const std::runtime_error&) {
+                // The window is gone or going: the player is ending. Should it not end, the
+                // deadline below tells.
+            }
+        };
+        lookIfThere();
+        const std::size_t shownWhenSent = watcher_->changes().size();
+        const auto deadline = Clock::now() + kDeadline;
+        std::optional<int> status;
+        while (!(status = player.waitForExit(0s)) && Clock::now() < deadline) {
+            lookIfThere();
+            std::this_thread::sleep_for(5ms);
+        }
+        if (!status) {
+            status = player.waitForExit(0s);
+        }
+        ASSERT_TRUE(status.has_value())
+            << "still running " << std::chrono::duration<double>(kDeadline).count()
+            << " s after the request; seen: " << watcher_->history();
+        EXPECT_LE(watcher_->changes().size() - shownWhenSent, 1u)
+            << "frames came after the request: " << watcher_->history();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << describeWaitStatus(*status) << "; stderr: " << playerStderr().value_or("");
     }
 
     std::unique_ptr<ScreenWatcher> watcher_;
