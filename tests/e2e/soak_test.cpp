@@ -54,11 +54,19 @@ constexpr bool kResidentMemoryTells = true;
 
 // SDL counts a second press of the left button within 32 pixels of the one before it (and
 // within its double-click time) as a double-click, which ends the program. The player may
-// handle presses sent far apart in time in one pass, so only distance keeps them apart. And
-// SDL now and then reports no button-down for a press (seen under this load of input), and
-// then compares the next press with an older one. So presses go to the points of a grid 40
-// pixels apart, in one fixed shuffled round: a point comes again only after all the others.
+// handle presses sent far apart in time in one pass, so only distance keeps them apart. A press
+// outside the window may reach the player too: SDL holds the pointer from a press until it has
+// handled the release, and a player that handles the release late (as under this load of input)
+// takes the next press outside as its own, seen where it was or at the window's edge point
+// nearest to it. And when SDL takes no button-down from a press, it compares the next one with
+// an older press. So presses go round fixed shuffled sets of points 40 pixels apart: inside, a
+// grid kept 60 pixels from the edges; outside, points beyond the edges, placed along them as the
+// grid is and away from the corners. Seen where they were or at the edge, no two of these points
+// come within 32 pixels of each other, and a point comes again only after all the others of its
+// set.
 constexpr int kPressGrid = 40;
+constexpr int kPressMargin = 60;
+
 // What the soak sends: characters over all of printable ASCII and a few beyond it, keypad and
 // other keys, pointer moves inside and outside the window with and without a button held,
 // single clicks inside and outside, and keys held down.
@@ -156,17 +164,48 @@ private:
 
     // The next point of the round of press points in the window.
     std::pair<int, int> pressPoint() {
-        if (pressPoints_.empty()) {
-            for (int y = kPressGrid / 2; y < window_.height; y += kPressGrid) {
-                for (int x = kPressGrid / 2; x < window_.width; x += kPressGrid) {
-                    pressPoints_.emplace_back(window_.x + x, window_.y + y);
+        if (insidePresses_.points.empty()) {
+            for (int y = kPressMargin; y <= window_.height - kPressMargin; y += kPressGrid) {
+                for (int x = kPressMargin; x <= window_.width - kPressMargin; x += kPressGrid) {
+                    insidePresses_.points.emplace_back(window_.x + x, window_.y + y);
                 }
             }
-            std::shuffle(pressPoints_.begin(), pressPoints_.end(), random_);
+            std::shuffle(insidePresses_.points.begin(), insidePresses_.points.end(), random_);
         }
-        const auto point = pressPoints_[nextPress_];
-        nextPress_ = (nextPress_ + 1) % pressPoints_.size();
-        return point;
+        return insidePresses_.next();
+    }
+
+    // The next point of the round of press points outside the window: beyond one of its edges,
+    // at a distance drawn anew each time that keeps it on the screen.
+    std::pair<int, int> outsidePressPoint() {
+        if (outsidePresses_.points.empty()) {
+            for (int x = kPressMargin; x <= window_.width - kPressMargin; x += kPressGrid) {
+                outsidePresses_.points.push_back({Side::Above, window_.x + x});
+                outsidePresses_.points.push_back({Side::Below, window_.x + x});
+            }
+            for (int y = kPressMargin; y <= window_.height - kPressMargin; y += kPressGrid) {
+                outsidePresses_.points.push_back({Side::Left, window_.y + y});
+                outsidePresses_.points.push_back({Side::Right, window_.y + y});
+            }
+            std::shuffle(outsidePresses_.points.begin(), outsidePresses_.points.end(), random_);
+        }
+        const EdgePoint point = outsidePresses_.next();
+        const int top = window_.y;
+        const int bottom = window_.y + window_.height;
+        const int left = window_.x;
+        const int right = window_.x + window_.width;
+        switch (point.side) {
+            case Side::Above:
+                return {point.along, top - pick(1, std::min(kFarthestOutside, top))};
+            case Side::Below:
+                return {point.along,
+                        bottom - 1 + pick(1, std::min(kFarthestOutside, screenHeight_ - bottom))};
+            case Side::Left:
+                return {left - pick(1, std::min(kFarthestOutside, left)), point.along};
+            case Side::Right:
+                break;
+        }
+        return {right - 1 + pick(1, std::min(kFarthestOutside, screenWidth_ - right)), point.along};
     }
 
     void moveInside() {
@@ -183,8 +222,8 @@ private:
 
     void clickInside() { clickAt(pressPoint()); }
 
-    // A press outside lands on the root window; the player never sees it.
-    void clickOutside() { clickAt(outsidePoint()); }
+    // A press outside lands on the root window, unless the player still holds the pointer.
+    void clickOutside() { clickAt(outsidePressPoint()); }
 
     void clickAt(std::pair<int, int> point) {
         input_.moveTo(point.first, point.second);
@@ -217,8 +256,29 @@ private:
     int screenWidth_;
     int screenHeight_;
     std::mt19937 random_;
-    std::vector<std::pair<int, int>> pressPoints_;
-    std::size_t nextPress_ = 0;
+    // A set of press points, gone round in a fixed shuffled order.
+    template <typename Point>
+    struct PressRound {
+        std::vector<Point> points;
+        std::size_t nextIndex = 0;
+
+        Point next() {
+            const Point point = points[nextIndex];
+            nextIndex = (nextIndex + 1) % points.size();
+            return point;
+        }
+    };
+    // A press point outside the window: the side it lies on and its place along that edge.
+    enum class Side { Above, Below, Left, Right };
+    struct EdgePoint {
+        Side side;
+        int along;
+    };
+    // How far beyond an edge a press outside may land, screen permitting.
+    static constexpr int kFarthestOutside = 200;
+
+    PressRound<std::pair<int, int>> insidePresses_;
+    PressRound<EdgePoint> outsidePresses_;
     int typed_ = 0;
     int keys_ = 0;
     int repeated_ = 0;
