@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -31,10 +30,10 @@ protected:
     const fs::path dir_ = tmp_.path();
 };
 
+// frame00.ppm ... frame27.ppm, as the renderer names them.
 std::string frameName(int i) {
-    std::array<char, 16> name{};
-    std::snprintf(name.data(), name.size(), "frame%02d.ppm", i);
-    return name.data();
+    const std::string number = std::to_string(i);
+    return "frame" + std::string(number.size() < 2 ? "0" : "") + number + ".ppm";
 }
 
 TEST_F(FrameRenderer, WritesTheSameTwentyEightPpmsEveryRun) {
