@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ppm.hpp"
 #include "sequence/frame_sequence.hpp"
 #include "test_files.hpp"
 
@@ -30,12 +31,6 @@ protected:
     const fs::path dir_ = tmp_.path();
 };
 
-// frame00.ppm ... frame27.ppm, as the renderer names them.
-std::string frameName(int i) {
-    const std::string number = std::to_string(i);
-    return "frame" + std::string(number.size() < 2 ? "0" : "") + number + ".ppm";
-}
-
 TEST_F(FrameRenderer, WritesTheSameTwentyEightPpmsEveryRun) {
     // The build rendered the frames the program carries with the same renderer; a run of its
     // own must give them again, byte for byte.
@@ -44,14 +39,14 @@ TEST_F(FrameRenderer, WritesTheSameTwentyEightPpmsEveryRun) {
     EXPECT_EQ(fs::file_size(dir_ / "err"), 0u);
     const std::string header = "P6\n640 480\n255\n";
     for (int i = 0; i < kFrameCount; ++i) {
-        SCOPED_TRACE(frameName(i));
-        const std::string ours = readFile(dir_ / frameName(i));
+        SCOPED_TRACE(framePpmName(i));
+        const std::string ours = readFile(dir_ / framePpmName(i));
         ASSERT_EQ(ours.size(), header.size() + 640u * 480u * 3u);
         EXPECT_EQ(std::string(ours.begin(), ours.begin() + static_cast<long>(header.size())),
                   header);
-        EXPECT_TRUE(ours == readFile(built / frameName(i)));
+        EXPECT_TRUE(ours == readFile(built / framePpmName(i)));
     }
-    EXPECT_TRUE(readFile(dir_ / frameName(17)) == readFile(dir_ / frameName(27)));
+    EXPECT_TRUE(readFile(dir_ / framePpmName(17)) == readFile(dir_ / framePpmName(27)));
 }
 
 TEST_F(FrameRenderer, FailsWithOneLineOnBadUse) {
