@@ -11,7 +11,7 @@ PREFIX ?= /usr/local
 	windows windows-deps package-windows test-windows
 
 run: build
-	./$(BUILD_DIR)/src/player
+	$(BUILD_DIR)/src/player
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -27,7 +27,7 @@ tsan: build
 # Start-up, decoding, memory and pace of the player, each beside a reference in the same run,
 # under a private X server. Figures mean most on a quiet machine.
 bench: build
-	./$(BUILD_DIR)/bench/startup_bench $(BUILD_DIR)/src/player $(BUILD_DIR)/bench/bare_viewer \
+	$(BUILD_DIR)/bench/startup_bench $(BUILD_DIR)/src/player $(BUILD_DIR)/bench/bare_viewer \
 		$(BUILD_DIR)/bench/bare_xlib_viewer
 
 # The program with its desktop entry, metadata, manual page and icons, under PREFIX.
