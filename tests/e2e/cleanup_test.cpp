@@ -1,7 +1,9 @@
 // The harness's own clean-up: a desktop part that cannot start throws, and leaves nothing of
-// what it made in the temporary folder.
+// what it made in the temporary folder; and what the desktop parts keep for later, caches and
+// logs, stays out of the home folder.
 
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <memory>
@@ -108,6 +110,30 @@ TEST(MissingServer, ThrowsAndLeavesNothingInTheTemporaryFolder) {
         EXPECT_THROW(VirtualDisplay{}, std::runtime_error);
     }
     EXPECT_EQ(listed(entriesOf(temporary.path())), listed({}));
+}
+
+// Xvfb, openbox and a player drawing through Mesa (a screen of 30 bits) keep their caches and
+// logs in the tests' own temporary folders: a home folder of the default layout, with its caches
+// under ~/.cache, is left as it was.
+TEST(HomeFolder, IsLeftAsItWasByTheServersTheWindowManagerAndThePlayer) {
+    const TempPath home(TempPath::Kind::Directory, "e2e-home");
+    {
+        const ScopedSetting homeSetting("HOME", home.path());
+        const ScopedSetting cacheSetting("XDG_CACHE_HOME", (home.path() / ".cache").string());
+        VirtualDisplay display({30, true});
+        const Openbox openbox(display.name(), {});
+        PlayerSession session(display, leakChecksOffForMesa());
+        session.findWindow(kDeadline);
+        ScreenWatcher watcher(session);
+        ASSERT_TRUE(watcher.waitForChange(kDeadline))
+            << "no frame; player: " << session.playerStderr();
+        ASSERT_TRUE(watcher.waitForChange(kDeadline)) << "no step; seen: " << watcher.history();
+        session.xdotool({"key", "Escape"});
+        const auto status = session.process().waitForExit(kDeadline);
+        ASSERT_TRUE(status) << "the player did not end on Esc";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeWaitStatus(*status);
+    }
+    EXPECT_EQ(listed(entriesOf(home.path())), listed({}));
 }
 
 }  // namespace

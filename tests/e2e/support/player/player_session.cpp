@@ -39,7 +39,9 @@ PlayerSession::PlayerSession(const VirtualDisplay& display, std::vector<std::str
 
 PlayerSession::PlayerSession(const VirtualDisplay& display, std::vector<std::string> command,
                              std::vector<std::string> environment)
-    : display_(display), stderr_(TempPath::Kind::File, "e2e-player") {
+    : display_(display),
+      stderr_(TempPath::Kind::File, "e2e-player"),
+      cache_(TempPath::Kind::Directory, "e2e-player-cache") {
     // Not --sync: that waits for a motion, and there is none when the pointer is already there.
     // The move is done before xdotool ends, long before the player connects.
     xdotool({"mousemove", "0", "0"});
@@ -47,6 +49,11 @@ PlayerSession::PlayerSession(const VirtualDisplay& display, std::vector<std::str
     options.display = display.name();
     options.stderrPath = stderr_.path();
     options.environment = std::move(environment);
+    // Caches go with the session, not into the home folder; a setting of the test's own wins.
+    const bool cacheNamed = std::any_of(
+        options.environment.begin(), options.environment.end(),
+        [](const std::string& setting) { return setting.starts_with("XDG_CACHE_HOME="); });
+    if (!cacheNamed) options.environment.push_back("XDG_CACHE_HOME=" + cache_.path().string());
     player_ = std::make_unique<ChildProcess>(command, options);
     absentAt_ = player_->startedAt();
 }

@@ -85,6 +85,7 @@ private:
     const VirtualDisplay& display_;
     std::optional<WindowCapture> capture_;
     TempPath stderr_;
+    TempPath cache_;  // the player's XDG_CACHE_HOME: Mesa keeps its shader cache there
     std::unique_ptr<ChildProcess> player_;
     XWindowId window_ = 0;
     Clock::time_point absentAt_;

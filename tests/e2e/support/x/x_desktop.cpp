@@ -352,6 +352,9 @@ Openbox::Openbox(const std::string& display, const Options& options)
     SpawnOptions spawn;
     spawn.display = display;
     spawn.stderrPath = logPath_;
+    // openbox keeps its own log and fontconfig its cache under XDG_CACHE_HOME: here, not in the
+    // home folder.
+    spawn.environment = {"XDG_CACHE_HOME=" + directory_.path().string()};
     process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"openbox", "--sm-disable", "--config-file", config}, spawn);
 
