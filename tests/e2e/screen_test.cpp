@@ -112,18 +112,17 @@ TEST_P(FromItsFirstSight, TheWindowShowsFrameZeroUntilTheFirstStep) {
         ++looks;
         const auto frame = frames.identify(*shot, sight.tolerance);
         if (!frame) {
-            showingNoFrame.push_back(looks);
+            // Without shared memory frame 1 travels in several requests, and any number of
+            // looks, as many as the observer's speed allows, may fall inside that transfer: such
+            // a look is no fault when each of its rows is a row of frame 0 or of frame 1.
+            const bool betweenTheFirstTwo =
+                !sight.options.sharedMemory && frames.rowsOfEither(*shot, 0, 1, sight.tolerance);
+            if (!betweenTheFirstTwo) showingNoFrame.push_back(looks);
         } else if (*frame != frames.shownAs(0)) {
             next = frame;
         }
     }
     ASSERT_TRUE(next) << "no step within the deadline; player: " << session.playerStderr();
-    if (!sight.options.sharedMemory && !showingNoFrame.empty() &&
-        showingNoFrame.back() == looks - 1) {
-        // Without shared memory frame 1 travels in several requests, and the look right before
-        // the one that showed it may have seen rows of both frames.
-        showingNoFrame.pop_back();
-    }
     EXPECT_EQ(*next, frames.shownAs(1)) << "the first step showed another frame";
     EXPECT_TRUE(showingNoFrame.empty())
         << "looks " << ::testing::PrintToString(showingNoFrame) << " of " << looks

@@ -96,6 +96,23 @@ std::optional<int> FrameSet::identify(const Picture& shot, int tolerance) const 
     return std::nullopt;
 }
 
+bool FrameSet::rowsOfEither(const Picture& shot, int a, int b, int tolerance) const {
+    if (shot.width != kClientWidth || shot.height != kClientHeight) {
+        return false;
+    }
+    const std::size_t rowBytes = kFramePixelsWide * 3;
+    const std::uint8_t* first = frame(ring(a)).rgb.data();
+    const std::uint8_t* second = frame(ring(b)).rgb.data();
+    for (int y = 0; y < kFramePixelsHigh; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * rowBytes;
+        if (!near(shot.pixel(0, y), first + at, rowBytes, tolerance) &&
+            !near(shot.pixel(0, y), second + at, rowBytes, tolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int backgroundFaults(const Picture& shot, int tolerance) {
     if (shot.width != kClientWidth || shot.height != kClientHeight) {
         return kClientWidth * kClientHeight;

@@ -40,6 +40,11 @@ public:
     // size. Each channel may differ by `tolerance` at most: 0 on screens of 24 bits or more,
     // the rounding of the narrower channels on others.
     std::optional<int> identify(const Picture& shot, int tolerance = 0) const;
+    // Whether each row of the frame's place in a screenshot of the client area (its top-left
+    // 640 x 480 pixels) is that row of frame `a` or of frame `b`, each channel within
+    // `tolerance`: what a look may see while the screen changes from one to the other in bands
+    // of rows. False when the shot has another size.
+    bool rowsOfEither(const Picture& shot, int a, int b, int tolerance = 0) const;
 
 private:
     FrameSet();
