@@ -1,7 +1,6 @@
 #include "description/block_grammar.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdio>
 
 std::string printable(std::string_view name) {
@@ -63,13 +62,13 @@ std::optional<Block> readBlockHead(const ByteCursor& cursor, std::string_view un
         return std::nullopt;
     }
     out.kind = kind;
-    ByteCursor properties = rest.upTo(out.endMark, "the end mark");
-    return Block{std::move(out), std::move(rest), std::move(properties)};
+    auto properties = rest.upTo(out.endMark, "the end mark");
+    if (!properties) return std::nullopt;
+    return Block{std::move(out), std::move(rest), std::move(*properties)};
 }
 
-PropertyOrder::PropertyOrder(std::span<const PropertyRule> rules) : rules_(rules) {
-    assert(rules.size() <= kMaxRules);
-}
+PropertyOrder::PropertyOrder(std::span<const PropertyRule> rules)
+    : rules_(rules), seen_(rules.size(), false) {}
 
 bool PropertyOrder::next(ByteCursor& properties, const PropertyRule*& rule) {
     const std::size_t at = properties.offset();
@@ -84,7 +83,7 @@ bool PropertyOrder::next(ByteCursor& properties, const PropertyRule*& rule) {
     if (index < next_) {
         return properties.fail("property code " + std::to_string(code) + " out of order", at);
     }
-    seen_ |= std::uint32_t{1} << index;
+    seen_[index] = true;
     next_ = index + 1;
     rule = &*found;
     return true;
@@ -92,7 +91,7 @@ bool PropertyOrder::next(ByteCursor& properties, const PropertyRule*& rule) {
 
 bool PropertyOrder::complete(ByteCursor& properties, const BlockHead& head) {
     for (std::size_t i = 0; i < rules_.size(); ++i) {
-        if (rules_[i].required && (seen_ & (std::uint32_t{1} << i)) == 0) {
+        if (rules_[i].required && !seen_[i]) {
             return properties.fail(
                 "property code " + std::to_string(rules_[i].code) + " missing before the end mark",
                 head.endMark);
@@ -139,15 +138,11 @@ bool checkValueWidth(ByteCursor& properties, const PropertyRule& rule, std::size
 }
 
 bool readEndMark(ByteCursor& cursor, Block& block) {
-    block.rest.moveTo(block.properties);
-    if (!block.rest.expectU8(kEndMark, "end mark")) return false;
-    cursor.moveTo(block.rest);
-    return true;
+    return block.rest.moveTo(block.properties) && block.rest.expectU8(kEndMark, "end mark") &&
+           cursor.moveTo(block.rest);
 }
 
 bool readLinkCode(ByteCursor& cursor, std::uint8_t expected, std::string_view where) {
     ByteCursor link = cursor.named(std::string(where));
-    if (!link.expectU8(expected, "link code")) return false;
-    cursor.moveTo(link);
-    return true;
+    return link.expectU8(expected, "link code") && cursor.moveTo(link);
 }

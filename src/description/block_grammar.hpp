@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "description/byte_cursor.hpp"
 #include "description/stream_layout.hpp"
@@ -47,10 +48,9 @@ public:
     bool complete(ByteCursor& properties, const BlockHead& head);
 
 private:
-    static constexpr std::size_t kMaxRules = 32;
     std::span<const PropertyRule> rules_;
     std::size_t next_ = 0;    // index of the first rule a further property may match
-    std::uint32_t seen_ = 0;  // bit i: rules_[i] was read
+    std::vector<bool> seen_;  // [i]: rules_[i] was read
 };
 
 // Checks the end mark at the block's end and moves `cursor` past it.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <bit>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,20 +40,32 @@ public:
         return part;
     }
 
-    // The bytes from here up to `end`, which lies between the position and this cursor's end;
-    // `endName` says what lies there ("the end mark").
-    ByteCursor upTo(std::size_t end, std::string_view endName) const {
-        assert(end >= pos_ && end <= end_);
+    // The bytes from here up to `end`; `endName` says what lies there ("the end mark").
+    // nullopt, with the error recorded, unless `end` lies between the position and this
+    // cursor's end.
+    std::optional<ByteCursor> upTo(std::size_t end, std::string_view endName) {
+        if (end < pos_ || end > end_) {
+            fail(std::string(endName) + " at offset " + std::to_string(end) +
+                     " lies outside the bytes from here to " + std::string(endName_),
+                 pos_);
+            return std::nullopt;
+        }
         ByteCursor part = *this;
         part.end_ = end;
         part.endName_ = endName;
         return part;
     }
 
-    // Moves on to where `part`, a cursor taken from this one and read on, stands.
-    void moveTo(const ByteCursor& part) {
-        assert(part.bytes_.data() == bytes_.data() && part.pos_ >= pos_ && part.pos_ <= end_);
+    // Moves on to where `part`, a cursor taken from this one and read on, stands; false, with
+    // the error recorded, when `part` reads another stream or stands behind this cursor or past
+    // its end.
+    [[nodiscard]] bool moveTo(const ByteCursor& part) {
+        if (part.bytes_.data() != bytes_.data() || part.bytes_.size() != bytes_.size() ||
+            part.pos_ < pos_ || part.pos_ > end_) {
+            return fail("a part read elsewhere cannot be taken up", pos_);
+        }
         pos_ = part.pos_;
+        return true;
     }
 
     // Records "<context>: <message> at offset <at>" as the error and returns false.

@@ -80,9 +80,7 @@ bool readHeader(ByteCursor& stream, std::uint32_t& bodyLength) {
                                std::to_string(*nonZero),
                            zerosAt + static_cast<std::size_t>(nonZero - zeros.begin()));
     }
-    if (!cursor.u32(bodyLength, "body length")) return false;
-    stream.moveTo(cursor);
-    return true;
+    return cursor.u32(bodyLength, "body length") && stream.moveTo(cursor);
 }
 
 bool readWindowBlock(ByteCursor& cursor, WindowDescription& out) {

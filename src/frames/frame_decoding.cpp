@@ -1,8 +1,9 @@
 #include "frames/frame_decoding.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include <turbojpeg.h>
@@ -170,7 +171,10 @@ void FrameDecoding::decode(std::size_t i, void* decompressor) {
 }
 
 const std::uint8_t* FrameDecoding::pixels(std::size_t i) {
-    assert(i < states_.size());
+    if (i >= states_.size()) {
+        throw std::out_of_range("no frame " + std::to_string(i) + " among " +
+                                std::to_string(states_.size()));
+    }
     const std::size_t decoded = sameAs_[i];
     if (decoded > 0) startWorkers();
     std::unique_lock lock(mutex_);
@@ -188,8 +192,11 @@ const std::uint8_t* FrameDecoding::pixels(std::size_t i) {
         // No thread decodes: this one takes the next frame in the workers' order, which reaches
         // frame i before any frame after it.
         lock.unlock();
+        // Frame i is pending and no thread decodes, so it lies ahead in the workers' order.
         const std::size_t n = next_++;
-        assert(n < toDecode_.size());
+        if (n >= toDecode_.size()) {
+            throw std::logic_error("frame " + std::to_string(i) + " is pending with none left");
+        }
         decode(toDecode_[n], own_.get());
         lock.lock();
     }

@@ -53,8 +53,8 @@ public:
     FrameDecoding& operator=(const FrameDecoding&) = delete;
 
     // The pixels of frame i, once decoded; waits for them, starting the workers if need be.
-    // Throws FrameDecodeError when frame
-    // i could not be decoded, or when another frame failed first (the workers then stop).
+    // Throws FrameDecodeError when frame i could not be decoded, or when another frame failed
+    // first (the workers then stop); std::out_of_range when there is no frame i.
     const std::uint8_t* pixels(std::size_t i);
 
     // Waits until every frame is decoded; throws FrameDecodeError naming the lowest failed

@@ -1,11 +1,11 @@
 #include "ui/sdl_window_system.hpp"
 
-#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -217,7 +217,9 @@ SdlWindowSystem::SdlWindowSystem(SdlVideo video, SdlWindow window,
 SdlWindowSystem::~SdlWindowSystem() = default;
 
 const Frame* SdlWindowSystem::picture(std::size_t i) {
-    assert(i < frames_.size());
+    if (i >= frames_.size()) {
+        throw std::out_of_range("no frame " + std::to_string(i) + " to prepare");
+    }
     if (!surfaces_[i]) {
         // A view of the decoder's memory, not a copy; if the screen has another layout, SDL
         // converts while it copies.
@@ -340,8 +342,7 @@ SDL_Surface* SdlWindowSystem::paint() {
     }
     bool drawn = true;
     if (picture_ != nullptr) {
-        const SdlSurface& frame = surfaces_[static_cast<std::size_t>(picture_->index)];
-        assert(frame);  // only pictures the holders gave out are shown
+        const SdlSurface& frame = surfaces_[static_cast<std::size_t>(picture_ - frames_.data())];
         drawn = blitFrame(*frame, *screen, layout_, scratch_);
     }
     exposed_ = !drawn;  // a frame SDL could not draw is tried again in the next pass
@@ -373,6 +374,13 @@ void SdlWindowSystem::fitToSurface(const SDL_Surface& screen) {
 }
 
 void SdlWindowSystem::setPicture(const Frame* picture) {
+    // Only a handle this window system gave out names a prepared frame to draw.
+    const std::less<const Frame*> before;
+    const bool given =
+        picture == nullptr ||
+        (!before(picture, frames_.data()) && before(picture, frames_.data() + frames_.size()) &&
+         surfaces_[static_cast<std::size_t>(picture - frames_.data())]);
+    if (!given) throw std::invalid_argument("a frame handle this window system did not give out");
     picture_ = picture;
     if (painted_ == nullptr && picture_ != nullptr) {
         // A first picture that showing the window could not paint goes on screen at once: the

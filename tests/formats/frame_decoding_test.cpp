@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -141,6 +142,15 @@ TEST_F(FrameDecodingTest, AnyNumberOfWorkersDecodesEveryFrameAlike) {
                 << workers << " workers, frame " << frame;
         }
     }
+}
+
+TEST_F(FrameDecodingTest, AFrameOutsideTheSetIsAnErrorNotAReadPastTheTables) {
+    FrameDecoding decoding(jpegs_, PixelLayout::Bgrx, 2);
+    EXPECT_NO_THROW(decoding.pixels(jpegs_.size() - 1));
+    for (const std::size_t i : {jpegs_.size(), jpegs_.size() + 1, static_cast<std::size_t>(-1)}) {
+        EXPECT_THROW(decoding.pixels(i), std::out_of_range) << "frame " << i;
+    }
+    EXPECT_NO_THROW(decoding.waitForAll());
 }
 
 TEST_F(FrameDecodingTest, FramesStoredAsTheSameBytesAreDecodedOnceAndShareTheirPixels) {

@@ -98,4 +98,36 @@ TEST(Png, WritesWhatReadsBackUnchanged) {
     EXPECT_EQ(back->rgb, image.rgb);
 }
 
+// Pixels that do not make the picture the sizes give are refused with the file's name, and no
+// file is written: the writer would otherwise read past them or leave a picture half made up.
+TEST(Png, PixelsThatDoNotFitTheSizesWriteNoFile) {
+    TempPath tmp(TempPath::Kind::Directory, "output_file");
+    const std::string path = (tmp.path() / "picture.png").string();
+    Picture image = makeBlackPicture(5, 3);
+    const struct {
+        const char* what;
+        int width, height;
+        std::size_t rgbBytes, rgbaBytes;
+    } cases[] = {
+        {"a byte short", 5, 3, 5 * 3 * 3 - 1, 5 * 3 * 4 - 1},
+        {"a byte over", 5, 3, 5 * 3 * 3 + 1, 5 * 3 * 4 + 1},
+        {"no pixels", 5, 3, 0, 0},
+        {"a width of 0", 0, 3, 0, 0},
+        {"a negative height", 5, -3, 45, 60},
+    };
+    for (const auto& c : cases) {
+        image.width = c.width;
+        image.height = c.height;
+        image.rgb.assign(c.rgbBytes, 0x80);
+        std::string error;
+        EXPECT_FALSE(writePng(path, image, error)) << c.what;
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.what << ": " << error;
+        const std::vector<std::uint8_t> rgba(c.rgbaBytes, 0x80);
+        error.clear();
+        EXPECT_FALSE(writeRgbaPng(path, c.width, c.height, rgba, error)) << c.what;
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.what << ": " << error;
+        EXPECT_TRUE(fs::is_empty(tmp.path())) << c.what;
+    }
+}
+
 }  // namespace

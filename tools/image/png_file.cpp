@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <cassert>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -87,16 +86,30 @@ bool writeWholePng(const std::string& path, int width, int height, int channels,
         error);
 }
 
+// Whether `bytes` are exactly the pixels of a picture of `width` x `height` with `channels`
+// bytes a pixel; else says so in `error`.
+bool pixelsFit(const std::string& path, int width, int height, int channels, std::size_t bytes,
+               std::string& error) {
+    if (width > 0 && height > 0 &&
+        bytes == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                     static_cast<std::size_t>(channels)) {
+        return true;
+    }
+    error = path + ": " + std::to_string(bytes) + " bytes are no " + std::to_string(width) + " x " +
+            std::to_string(height) + " picture of " + std::to_string(channels) + " bytes a pixel";
+    return false;
+}
+
 }  // namespace
 
 bool writePng(const std::string& path, const Picture& image, std::string& error) {
-    assert(image.rgb.size() == static_cast<std::size_t>(image.width) * image.height * 3);
+    if (!pixelsFit(path, image.width, image.height, 3, image.rgb.size(), error)) return false;
     return writeWholePng(path, image.width, image.height, 3, image.rgb.data(), error);
 }
 
 bool writeRgbaPng(const std::string& path, int width, int height,
                   std::span<const std::uint8_t> rgba, std::string& error) {
-    assert(rgba.size() == static_cast<std::size_t>(width) * height * 4);
+    if (!pixelsFit(path, width, height, 4, rgba.size(), error)) return false;
     return writeWholePng(path, width, height, 4, rgba.data(), error);
 }
 
