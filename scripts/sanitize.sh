@@ -37,12 +37,13 @@ fi
 cmake --build "$tree" -j "$jobs"
 
 # Reports go to files, one per process, so that a player killed at the end of its test still
-# leaves its report where this script looks. The programs of the Wayland tests run as another
-# user when the suite runs as root.
+# leaves its report where this script looks. Only the suite's own user writes here: the
+# programs the Wayland tests run as another user, when the suite runs as root, write in folders
+# of their own, whose reports the tests' harness brings here.
 reports=$(realpath "$tree")/sanitizer-reports
 rm -rf "$reports"
 mkdir -p "$reports"
-chmod 1777 "$reports"
+chmod 755 "$reports"
 
 exclude=()
 if [ "$mode" = address ]; then

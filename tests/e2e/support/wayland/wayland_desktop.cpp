@@ -1,9 +1,11 @@
 #include "wayland_desktop.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,9 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -41,12 +44,198 @@ const passwd* desktopUser() {
     return user;
 }
 
-// Gives `path` to the desktop's user, who must enter, read and write what is made for it.
-void giveTo(const passwd* user, const std::string& path) {
-    if (chown(path.c_str(), user->pw_uid, user->pw_gid) != 0) {
-        throw std::runtime_error("cannot give " + path + " to " + user->pw_name + ": " +
-                                 std::strerror(errno));
+// The most a sanitizer report may have: a report is some kilobytes; a file larger than this in
+// the desktop user's report folder is none.
+constexpr off_t kReportLimit = 4 << 20;
+
+// A file descriptor, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
     }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// "<what> <path>: <errno's message>", for a call that just failed.
+std::runtime_error systemError(const std::string& what, const std::string& path) {
+    const int error = errno;
+    return std::runtime_error(what + " " + path + ": " + std::strerror(error));
+}
+
+// Opens the folder `name` in folder `parent` (AT_FDCWD: `name` from the working folder) itself,
+// not a link's target; invalid, with errno, when it is no folder.
+Descriptor openFolder(int parent, const std::string& name) {
+    return Descriptor(
+        openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// Makes the folder `name` in folder `parent` with `mode`, whatever the umask, and opens it;
+// `shown` names it in the exception thrown when it cannot.
+Descriptor makeFolder(int parent, const std::string& name, mode_t mode, const std::string& shown) {
+    if (mkdirat(parent, name.c_str(), 0700) != 0) throw systemError("cannot make", shown);
+    Descriptor folder = openFolder(parent, name);
+    if (!folder.valid() || fchmod(folder.get(), mode) != 0) {
+        throw systemError("cannot open the new folder", shown);
+    }
+    return folder;
+}
+
+// Writes all of `bytes` to `fd`; false, with errno, when it cannot.
+bool writeAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Makes the file `name` in folder `parent` with `mode`, whatever the umask, holding `bytes`.
+void writeNewFile(int parent, const std::string& name, const std::string& bytes, mode_t mode,
+                  const std::string& shown) {
+    const Descriptor file(
+        openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.valid() || !writeAll(file.get(), bytes.data(), bytes.size()) ||
+        fchmod(file.get(), mode) != 0) {
+        throw systemError("cannot write", shown);
+    }
+}
+
+// Copies the file at `original` to a new file `name` in folder `parent`, readable by all, and
+// runnable by all when the original is runnable.
+void copyFile(const std::string& original, int parent, const std::string& name,
+              const std::string& shown) {
+    const Descriptor from(open(original.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (!from.valid() || fstat(from.get(), &status) != 0) {
+        throw systemError("cannot read", original);
+    }
+    const Descriptor to(
+        openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!to.valid()) throw systemError("cannot make", shown);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(from.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw systemError("cannot read", original);
+        if (got == 0) break;
+        if (!writeAll(to.get(), buffer, static_cast<std::size_t>(got))) {
+            throw systemError("cannot write", shown);
+        }
+    }
+    if (fchmod(to.get(), (status.st_mode & S_IXUSR) != 0 ? 0755 : 0644) != 0) {
+        throw systemError("cannot open to all", shown);
+    }
+}
+
+// Gives the open folder `folder` to the desktop's user, who must enter, read and write it.
+void giveTo(const passwd* user, const Descriptor& folder, const std::string& shown) {
+    if (fchown(folder.get(), user->pw_uid, user->pw_gid) != 0) {
+        const int error = errno;
+        throw std::runtime_error("cannot give " + shown + " to " + user->pw_name + ": " +
+                                 std::strerror(error));
+    }
+}
+
+// Whether `name` is one the sanitizer gives a report of the setting whose log_path ends in
+// `stem`: the stem, a dot and a process id.
+bool isReportName(const std::string& name, const std::string& stem) {
+    if (name.size() <= stem.size() + 1 || name.compare(0, stem.size(), stem) != 0 ||
+        name[stem.size()] != '.') {
+        return false;
+    }
+    for (std::size_t i = stem.size() + 1; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+}
+
+// The report `name` in the open folder `folder`: nullopt, and why in `why`, unless it is a
+// regular file of `owner`'s of at most kReportLimit bytes. Follows no link and never waits:
+// a FIFO opens at once without a writer, and is then left unread.
+std::optional<std::string> readReport(int folder, const std::string& name, uid_t owner,
+                                      std::string& why) {
+    const Descriptor file(
+        openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid()) {
+        why = errno == ELOOP ? "a link" : std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        why = "not a regular file";
+        return std::nullopt;
+    }
+    if (status.st_uid != owner) {
+        why = "owned by uid " + std::to_string(status.st_uid) + ", not by the desktop's user";
+        return std::nullopt;
+    }
+    if (status.st_size > kReportLimit) {
+        why = std::to_string(status.st_size) + " bytes, more than a report's " +
+              std::to_string(kReportLimit);
+        return std::nullopt;
+    }
+    // Read to one byte past the limit: the file may still grow.
+    std::string text(static_cast<std::size_t>(kReportLimit) + 1, '\0');
+    std::size_t size = 0;
+    while (size < text.size()) {
+        const ssize_t got = read(file.get(), text.data() + size, text.size() - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            why = std::strerror(errno);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        size += static_cast<std::size_t>(got);
+    }
+    if (size > static_cast<std::size_t>(kReportLimit)) {
+        why = "grew past a report's " + std::to_string(kReportLimit) + " bytes";
+        return std::nullopt;
+    }
+    text.resize(size);
+    return text;
+}
+
+// Adds `text` to the report `name` in the open folder `folder`, a regular file of the tests'
+// user's, made when missing; false, and why in `why`, when it cannot. Follows no link.
+bool appendReport(int folder, const std::string& name, const std::string& text, std::string& why) {
+    const Descriptor file(openat(
+        folder, name.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+    if (!file.valid()) {
+        why = errno == ELOOP ? "a link is in its place" : std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
+        why = "a file of another kind or owner is in its place";
+        return false;
+    }
+    if (!writeAll(file.get(), text.data(), text.size())) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 // The node of the window of `pid` anywhere under `node`, tiled or floating.
@@ -64,10 +253,11 @@ const nlohmann::json* findWindow(const nlohmann::json& node, pid_t pid) {
 // A cursor theme whose pointers show nothing: the headless compositor draws the pointer into
 // the output, where it would stand on the picture in every screenshot. The programs here find
 // it through XCURSOR_PATH and XCURSOR_THEME. An Xcursor file: a header, one table entry, and one
-// image of 1 x 1 transparent pixel.
+// image of 1 x 1 transparent pixel. Readable by all, changed by none but the tests' user.
 void writeInvisibleCursorTheme(const std::string& iconsDir) {
-    const std::string dir = iconsDir + "/" + kCursorTheme + "/cursors";
-    std::filesystem::create_directories(dir);
+    const Descriptor icons = makeFolder(AT_FDCWD, iconsDir, 0755, iconsDir);
+    const Descriptor theme = makeFolder(icons.get(), kCursorTheme, 0755, iconsDir);
+    const Descriptor cursors = makeFolder(theme.get(), "cursors", 0755, iconsDir);
     constexpr std::uint32_t kImage = 0xfffd0002, kNominalSize = 24;
     const std::uint32_t words[] = {0x72756358,  // "Xcur"
                                    16,         0x10000,
@@ -76,9 +266,9 @@ void writeInvisibleCursorTheme(const std::string& iconsDir) {
                                    28,  // the entry: type, size, position
                                    36,         kImage,       kNominalSize, 1, 1, 1, 0, 0, 0,
                                    0};  // the image: 1 x 1, hotspot 0, 0
+    const std::string bytes(reinterpret_cast<const char*>(words), sizeof words);
     for (const char* name : {"left_ptr", "default", "arrow"}) {
-        std::ofstream(dir + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(words), sizeof words);
+        writeNewFile(cursors.get(), name, bytes, 0644, iconsDir);
     }
 }
 
@@ -124,7 +314,7 @@ std::optional<Picture> parsePpm(const std::string& bytes, std::string& error) {
 WaylandDesktop::WaylandDesktop(int scale)
     : scale_(scale),
       log_(TempPath::Kind::File, "e2e-sway"),
-      runtime_(TempPath::Kind::Directory, "e2e-wl") {
+      folder_(TempPath::Kind::Directory, "e2e-wl") {
     try {
         start();
     } catch (...) {
@@ -134,19 +324,26 @@ WaylandDesktop::WaylandDesktop(int scale)
 }
 
 void WaylandDesktop::start() {
-    configPath_ = (runtime_.path() / "config").string();
-    writeInvisibleCursorTheme((runtime_.path() / "icons").string());
+    // Only runtime/ and the report folders are the desktop user's; its parents stay the tests'
+    // user's, so that nothing the desktop's user does there can put anything else in their
+    // place. The whole folder is open to all to read, as the desktop's user must.
+    const std::string folder = folder_.path().string();
+    if (chmod(folder.c_str(), 0755) != 0) throw systemError("cannot open to all", folder);
+    runtimePath_ = folder + "/runtime";
+    const Descriptor runtime = makeFolder(AT_FDCWD, runtimePath_, 0700, runtimePath_);
+    makeFolder(AT_FDCWD, folder + "/copies", 0755, folder + "/copies");
+    makeFolder(AT_FDCWD, folder + "/reports", 0755, folder + "/reports");
+    writeInvisibleCursorTheme(folder + "/icons");
     // One output of a known size, and no X server: the player must find Wayland alone. No
     // borders or title bars, which come and go as a window's decorations are settled and
     // would move its client area meanwhile.
-    std::ofstream(configPath_) << "output HEADLESS-1 resolution " << kOutputWidth * scale_ << "x"
-                               << kOutputHeight * scale_ << " scale " << scale_
-                               << "\nxwayland disable\ndefault_border none\n"
-                                  "default_floating_border none\n";
-    if (const passwd* user = desktopUser()) {
-        giveTo(user, runtime_.path());
-        giveTo(user, configPath_);
-    }
+    configPath_ = folder + "/config";
+    std::ostringstream config;
+    config << "output HEADLESS-1 resolution " << kOutputWidth * scale_ << "x"
+           << kOutputHeight * scale_ << " scale " << scale_
+           << "\nxwayland disable\ndefault_border none\ndefault_floating_border none\n";
+    writeNewFile(AT_FDCWD, configPath_, config.str(), 0644, configPath_);
+    if (const passwd* user = desktopUser()) giveTo(user, runtime, runtimePath_);
     sanitizerSettings_ = sanitizerSettings();
 
     SpawnOptions options;
@@ -159,7 +356,7 @@ void WaylandDesktop::start() {
     const auto deadline = Clock::now() + 20s;
     while (Clock::now() < deadline && (waylandDisplay_.empty() || swaySocket_.empty())) {
         std::error_code failed;
-        for (const auto& entry : std::filesystem::directory_iterator(runtime_.path(), failed)) {
+        for (const auto& entry : std::filesystem::directory_iterator(runtimePath_, failed)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) {
                 waylandDisplay_ = name;
@@ -235,9 +432,9 @@ std::vector<std::string> WaylandDesktop::onDesktop(
                 "--clear-groups", "--pdeathsig",    "keep"};
     }
     full.insert(full.end(), {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin",
-                             "XDG_RUNTIME_DIR=" + runtime_.path().string()});
+                             "XDG_RUNTIME_DIR=" + runtimePath_});
     full.insert(full.end(), sanitizerSettings_.begin(), sanitizerSettings_.end());
-    full.push_back("XCURSOR_PATH=" + (runtime_.path() / "icons").string());
+    full.push_back("XCURSOR_PATH=" + (folder_.path() / "icons").string());
     full.push_back(std::string("XCURSOR_THEME=") + kCursorTheme);
     if (!waylandDisplay_.empty()) full.push_back("WAYLAND_DISPLAY=" + waylandDisplay_);
     if (!swaySocket_.empty()) full.push_back("SWAYSOCK=" + swaySocket_);
@@ -260,13 +457,26 @@ std::string WaylandDesktop::reachable(const std::string& path) {
     if (user == nullptr) return path;
     const std::string original = std::filesystem::absolute(path).string();
     if (const auto known = copies_.find(original); known != copies_.end()) return known->second;
+    // Made in the folder as it is now, not as its path may name another later.
+    const std::string copies = (folder_.path() / "copies").string();
+    const Descriptor copiesFolder = openFolder(AT_FDCWD, copies);
+    struct stat status {};
+    if (!copiesFolder.valid() || fstat(copiesFolder.get(), &status) != 0) {
+        const int error = errno;
+        throw std::runtime_error("cannot copy " + original + " for " + user->pw_name + ": " +
+                                 copies + " is no folder (" + std::strerror(error) + ")");
+    }
+    if (status.st_uid != geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        throw std::runtime_error("cannot copy " + original + " for " + user->pw_name + ": " +
+                                 copies + " is not the tests' user's alone to change");
+    }
     // A folder for each copy, so that it keeps its name.
-    const std::string copies = (runtime_.path() / "copies").string();
-    const std::string folder = copies + "/" + std::to_string(copies_.size());
-    const std::string copy = folder + "/" + std::filesystem::path(original).filename().string();
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(original, copy);
-    for (const std::string& made : {copies, folder, copy}) giveTo(user, made);
+    const std::string number = std::to_string(copyFolders_++);
+    const std::string name = std::filesystem::path(original).filename().string();
+    const std::string copy = copies + "/" + number + "/" + name;
+    const Descriptor copyFolder =
+        makeFolder(copiesFolder.get(), number, 0755, copies + "/" + number);
+    copyFile(original, copyFolder.get(), name, copy);
     copies_.emplace(original, copy);
     return copy;
 }
@@ -301,12 +511,11 @@ std::vector<std::string> WaylandDesktop::sanitizerSettings() {
                        value != "stdout") {
                 // The sanitizer adds ".<pid>" to the path: a folder of the user's own for each.
                 const std::filesystem::path named = std::filesystem::absolute(value);
-                const std::string reports = (runtime_.path() / "reports").string();
-                const std::string folder = reports + "/" + std::to_string(reportFolders_.size());
-                std::filesystem::create_directories(folder);
-                giveTo(user, reports);
-                giveTo(user, folder);
-                reportFolders_.emplace_back(folder, named.parent_path().string());
+                const std::string folder = (folder_.path() / "reports").string() + "/" +
+                                           std::to_string(reportFolders_.size());
+                giveTo(user, makeFolder(AT_FDCWD, folder, 0700, folder), folder);
+                reportFolders_.push_back({setting.substr(0, nameEnd - 1), folder,
+                                          named.parent_path().string(), named.filename().string()});
                 option = key + "=" + folder + "/" + named.filename().string();
             }
             rewritten += option;
@@ -319,24 +528,59 @@ std::vector<std::string> WaylandDesktop::sanitizerSettings() {
     return settings;
 }
 
-void WaylandDesktop::collectReports() {
-    // Called on the way to the destructor: nothing here throws.
-    for (const auto& [folder, named] : reportFolders_) {
-        std::error_code failed;
-        for (std::filesystem::directory_iterator report(folder, failed), end;
-             !failed && report != end; report.increment(failed)) {
-            // Added to, not replaced: the test's own sanitizer may have written to the same
-            // name for the same process, between its fork and its exec.
-            const std::filesystem::path from = report->path();
-            const std::filesystem::path to = std::filesystem::path(named) / from.filename();
-            const std::string text = readFile(from);
-            std::ofstream out(to, std::ios::binary | std::ios::app);
-            if (!(out << text << std::flush)) {
-                // Not lost with the runtime folder: the test's output shows it.
-                std::fprintf(stderr, "a sanitizer report could not be put at %s:\n%s\n", to.c_str(),
-                             text.c_str());
+std::filesystem::path WaylandDesktop::reportFolder(const std::string& name) const {
+    for (const ReportFolder& reports : reportFolders_) {
+        if (reports.setting == name) return reports.folder;
+    }
+    return {};
+}
+
+void WaylandDesktop::collectReports() const {
+    // Called on the way to the destructor: nothing here throws. What is left out is said on
+    // stderr, where the test's output shows it.
+    try {
+        const passwd* user = reportFolders_.empty() ? nullptr : desktopUser();
+        for (const ReportFolder& reports : reportFolders_) {
+            const Descriptor folder = openFolder(AT_FDCWD, reports.folder);
+            const Descriptor destination(
+                open(reports.destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            const std::string destinationError = destination.valid() ? "" : std::strerror(errno);
+            const std::unique_ptr<DIR, int (*)(DIR*)> entries(
+                folder.valid() ? fdopendir(dup(folder.get())) : nullptr, closedir);
+            if (!entries) {
+                std::fprintf(stderr, "the sanitizer reports in %s could not be read: %s\n",
+                             reports.folder.c_str(), std::strerror(errno));
+                continue;
+            }
+            while (const dirent* entry = readdir(entries.get())) {
+                const std::string name = entry->d_name;
+                if (name == "." || name == "..") continue;
+                std::string why;
+                std::optional<std::string> text;
+                if (!isReportName(name, reports.name)) {
+                    why = "not a name the sanitizer gives its reports";
+                } else {
+                    text = readReport(folder.get(), name, user->pw_uid, why);
+                }
+                if (!text) {
+                    std::fprintf(stderr, "%s/%s is left out, being no sanitizer report: %s\n",
+                                 reports.folder.c_str(), name.c_str(), why.c_str());
+                    continue;
+                }
+                // Added to, not replaced: the test's own sanitizer may have written to the same
+                // name for the same process, between its fork and its exec.
+                if (!destination.valid()) {
+                    why = destinationError;
+                } else if (appendReport(destination.get(), name, *text, why)) {
+                    continue;
+                }
+                std::fprintf(stderr, "a sanitizer report could not be put at %s/%s (%s):\n%s\n",
+                             reports.destination.c_str(), name.c_str(), why.c_str(), text->c_str());
             }
         }
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "the sanitizer reports could not all be collected: %s\n",
+                     failure.what());
     }
 }
 
