@@ -431,8 +431,11 @@ std::vector<std::string> WaylandDesktop::onDesktop(
         full = {"setpriv",        "--reuid=nobody", "--regid=nogroup",
                 "--clear-groups", "--pdeathsig",    "keep"};
     }
-    full.insert(full.end(), {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin",
-                             "XDG_RUNTIME_DIR=" + runtimePath_});
+    // With no HOME, Mesa would still find the user's home folder for its shader cache: the
+    // desktop's caches stay in its runtime folder instead.
+    full.insert(full.end(),
+                {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin",
+                 "XDG_RUNTIME_DIR=" + runtimePath_, "XDG_CACHE_HOME=" + runtimePath_ + "/cache"});
     full.insert(full.end(), sanitizerSettings_.begin(), sanitizerSettings_.end());
     full.push_back("XCURSOR_PATH=" + (folder_.path() / "icons").string());
     full.push_back(std::string("XCURSOR_THEME=") + kCursorTheme);
