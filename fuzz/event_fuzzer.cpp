@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t pass = 1; pass < script.passes.size(); ++pass) {
         session.window.at(static_cast<int>(pass) + 1, translated(script.passes[pass]));
     }
-    session.window.afterEvent = checkState;
-    session.form->run();
+    session.driver.afterEvent = checkState;
+    session.driver.run();
     for (int frame : session.indices(session.window.handed)) {
         require(frame >= 0 && frame < kFrameCount, "every frame shown is one of the 28");
     }

@@ -10,6 +10,7 @@
 #include "app/system_console.hpp"
 #include "description/embedded_window_description.hpp"
 #include "description/window_description.hpp"
+#include "engine/driver.hpp"
 #include "engine/main_form.hpp"
 #include "ui/sdl_window_system.hpp"
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
         // decoded ends the loading with the decoder's message.
         window->show();
         MainForm form(*window);
-        form.run();
+        Driver(form, *window).run();
         return 0;
     } catch (const std::bad_alloc&) {
         return fail("not enough memory to start");

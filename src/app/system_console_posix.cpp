@@ -1,4 +1,4 @@
-// Linux: standard output and error are where the program was started; nothing to add.
+// Linux and macOS: standard output and error are where the program was started; nothing to add.
 #include "app/system_console.hpp"
 
 void useTheStartingConsole() {}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "engine/pause.hpp"
 #include "engine/window_system.hpp"
@@ -33,18 +34,18 @@ constexpr char kSwitchPlayModeKey = ' ';
 
 MainForm::MainForm(WindowSystem& window) : window_(window) {}
 
-void MainForm::run() {
-    while (!endRequested_) {
-        handleAll(window_.waitEvents());
-    }
-}
-
-void MainForm::handleAll(const std::vector<Event>& events) {
-    for (const Event& event : events) {
-        if (endRequested_) {
+void MainForm::handlePass(const std::vector<Event>& events, const EventWatcher& watcher) {
+    std::vector<Event> pass = std::move(held_);
+    held_.clear();
+    pass.insert(pass.end(), events.begin(), events.end());
+    for (std::size_t i = 0; i < pass.size() && !endRequested_; ++i) {
+        const bool startsTheLoading = pass[i].kind == Event::Kind::Activation && !activated_;
+        handle(pass[i]);
+        if (watcher) watcher(*this);
+        if (startsTheLoading) {
+            held_.assign(pass.begin() + static_cast<std::ptrdiff_t>(i) + 1, pass.end());
             return;
         }
-        handle(event);
     }
 }
 
@@ -72,36 +73,35 @@ void MainForm::handle(const Event& event) {
 }
 
 void MainForm::Form_Activate() {
-    // The window system reports every activation; only the first one starts the loop.
-    if (activated_) {
-        return;
-    }
+    // The window system reports every activation; only the first one starts the loading.
     activated_ = true;
-
-    loadpics();
-    if (endRequested_) {
-        return;
-    }
-    command = kRunning;
-    pauseLength = kStartPause;
-    while (!endRequested_) {
-        const int i = playMode == kSwingMode ? stepswing() : stepcycle();
-        showpic(i);
-        delay();
-    }
 }
 
-void MainForm::delay() {
-    window_.pause(idleStepsFor(pauseLength));
-    handleAll(window_.pumpEvents());
+std::optional<std::uint64_t> MainForm::turn() {
+    if (loading()) {
+        loadpics();
+        return std::nullopt;
+    }
+    if (!playing_) {
+        // After the loading's passes, so that what their handlers wrote here is replaced.
+        command = kRunning;
+        pauseLength = kStartPause;
+        playing_ = true;
+    }
+    const int i = playMode == kSwingMode ? stepswing() : stepcycle();
+    showpic(i);
+    return idleStepsFor(pauseLength);
 }
 
 void MainForm::loadpics() {
-    pic[0] = window_.picture(0);
-    showpic(0);
-    for (std::size_t i = 1; i < pic.size() && !endRequested_; ++i) {
-        pic[i] = window_.picture(i);
-        handleAll(window_.pumpEvents());
+    if (loaded_ == 0) {
+        frameTable[0] = window_.frame(0);
+        showpic(0);
+        loaded_ = 1;
+    }
+    if (loaded_ < frameTable.size()) {
+        frameTable[loaded_] = window_.frame(loaded_);
+        ++loaded_;
     }
 }
 
@@ -110,7 +110,7 @@ void MainForm::loadpics() {
 // reads outside the table.
 void MainForm::showpic(int i) {
     const int index = ((i % kFrameCount) + kFrameCount) % kFrameCount;
-    window_.setPicture(pic[static_cast<std::size_t>(index)]);
+    window_.setFrame(frameTable[static_cast<std::size_t>(index)]);
 }
 
 void MainForm::Picture1_KeyPress(std::int16_t code) {

@@ -1,14 +1,30 @@
 #include "engine/main_form.hpp"
 
-// Every test below sees what the earlier ones left; none is an alternative to another. `%`
-// truncates towards zero, which the swing mode relies on to reach frames 10 to 17 from negative
-// positions.
+// In each step below, every `if` sees what the earlier ones left; none is an alternative to
+// another. `%` truncates towards zero, which the swing mode relies on to reach frames 10 to 17
+// from negative positions.
 
 namespace {
 
 constexpr int kSwingPositions = 9;     // the marker frames
 constexpr int kFirstMarkerFrame = 18;  // the frame of swing position 0
 constexpr int kTopPosition = kSwingPositions - 1;
+
+// How far a step moves the position on while `command` stays in force: one while running, and
+// in swing mode two, back or forward, while a step command stays (cycle mode has carried out its
+// step commands by then, and both modes their turns).
+int stepSize(std::int16_t command) {
+    constexpr int kRunningStep = 1;
+    constexpr int kSwingStep = 2;
+    switch (command) {
+        case kStepForward:
+            return kSwingStep;
+        case kStepBack:
+            return -kSwingStep;
+        default:
+            return kRunningStep;
+    }
+}
 
 }  // namespace
 
@@ -40,7 +56,7 @@ std::int16_t MainForm::stepcycle() {
         command = kStopped;
     }
     if (command != kStopped && runningBackward == 0) {
-        position = static_cast<std::int16_t>((position + command) % kFrameCount);
+        position = static_cast<std::int16_t>((position + stepSize(command)) % kFrameCount);
     }
     if (runningBackward == 1) {
         position = static_cast<std::int16_t>((position + kFrameCount - 1) % kFrameCount);
@@ -62,7 +78,7 @@ std::int16_t MainForm::stepswing() {
         command = kRunning;
     }
     if (command != kStopped && runningBackward == 0) {
-        position = static_cast<std::int16_t>((position + command) % kSwingPositions);
+        position = static_cast<std::int16_t>((position + stepSize(command)) % kSwingPositions);
     }
     if (runningBackward == 1) {
         position = static_cast<std::int16_t>((position + kTopPosition) % kSwingPositions);

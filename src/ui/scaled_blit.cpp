@@ -4,8 +4,6 @@
 
 #include "ui/screen_density.hpp"
 
-void SdlSurfaceFree::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-
 bool blitFrame(SDL_Surface& frame, SDL_Surface& screen, const ScreenLayout& layout,
                SdlSurface& scratch) {
     SDL_Rect at{layout.frameLeft, layout.frameTop, layout.frameWidth, layout.frameHeight};

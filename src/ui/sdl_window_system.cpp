@@ -216,7 +216,7 @@ SdlWindowSystem::SdlWindowSystem(SdlVideo video, SdlWindow window,
 
 SdlWindowSystem::~SdlWindowSystem() = default;
 
-const Frame* SdlWindowSystem::picture(std::size_t i) {
+const Frame* SdlWindowSystem::frame(std::size_t i) {
     if (i >= frames_.size()) {
         throw std::out_of_range("no frame " + std::to_string(i) + " to prepare");
     }
@@ -238,25 +238,24 @@ const Frame* SdlWindowSystem::picture(std::size_t i) {
 void SdlWindowSystem::show() {
     // The window comes with frame 0 already in it: painted, strips and all, while the window is
     // hidden, then shown and presented at once. Until the loading shows it, frame 0 is the
-    // drawing area's picture.
+    // drawing area's frame.
     x11::MapPicture onMap(window_.get());  // made ready while frame 0 decodes
-    picture_ = picture(0);
+    frame_ = frame(0);
     SDL_Surface* const screen = paint();
     if (screen != nullptr) onMap.paintOnMap(*screen);
     SDL_ShowWindow(window_.get());
     wayland::askForOneSize(window_.get());
-    if (screen != nullptr) present();
+    if (screen != nullptr) putOnScreen();
 }
 
 std::vector<Event> SdlWindowSystem::waitEvents() {
-    // One event at a time: the activation's handler runs the loading and the loop, whose passes
-    // must find what came after it still waiting.
     std::vector<Event> events;
     SDL_Event event;
     if (SDL_WaitEvent(&event) != 0) {
         translate(event, events);
     }
-    repaintIfNeeded();
+    std::vector<Event> rest = pumpEvents();
+    events.insert(events.end(), rest.begin(), rest.end());
     return events;
 }
 
@@ -266,7 +265,6 @@ std::vector<Event> SdlWindowSystem::pumpEvents() {
     while (SDL_PollEvent(&event) != 0) {
         translate(event, events);
     }
-    repaintIfNeeded();
     return events;
 }
 
@@ -297,12 +295,12 @@ void SdlWindowSystem::translate(const SDL_Event& event, std::vector<Event>& even
     translateEvent(event, PointerMapping{layout_.scale, pixelsPerPoint_}, events);
 }
 
-void SdlWindowSystem::repaintIfNeeded() {
-    if (!exposed_ && painted_ == picture_) {
+void SdlWindowSystem::present() {
+    if (!exposed_ && painted_ == frame_) {
         return;
     }
     if (paint() != nullptr) {
-        present();
+        putOnScreen();
     }
 }
 
@@ -325,7 +323,7 @@ SDL_Surface* SdlWindowSystem::paint() {
     // needs painting when the window's contents were lost or no frame covers it; and where a
     // frame comes, only the strips it leaves.
     const Uint32 background = SDL_MapRGB(screen->format, kBackground, kBackground, kBackground);
-    if (picture_ == nullptr) {
+    if (frame_ == nullptr) {
         SDL_FillRect(screen, nullptr, background);
     } else if (exposed_) {
         const int frameRight = layout_.frameLeft + layout_.frameWidth;
@@ -341,22 +339,22 @@ SDL_Surface* SdlWindowSystem::paint() {
         }
     }
     bool drawn = true;
-    if (picture_ != nullptr) {
-        const SdlSurface& frame = surfaces_[static_cast<std::size_t>(picture_ - frames_.data())];
-        drawn = blitFrame(*frame, *screen, layout_, scratch_);
+    if (frame_ != nullptr) {
+        const SdlSurface& surface = surfaces_[static_cast<std::size_t>(frame_ - frames_.data())];
+        drawn = blitFrame(*surface, *screen, layout_, scratch_);
     }
     exposed_ = !drawn;  // a frame SDL could not draw is tried again in the next pass
     return screen;
 }
 
-void SdlWindowSystem::present() {
+void SdlWindowSystem::putOnScreen() {
     SDL_UpdateWindowSurface(window_.get());
-    if (painted_ == nullptr && picture_ != nullptr) {
+    if (painted_ == nullptr && frame_ != nullptr) {
         // Frame 0 is on screen: now the others may take the processors. Once only, not on
         // every repaint of the loop.
         decoding_->startWorkers();
     }
-    painted_ = picture_;
+    painted_ = frame_;
 }
 
 void SdlWindowSystem::followDensity(int dpi) {
@@ -373,19 +371,19 @@ void SdlWindowSystem::fitToSurface(const SDL_Surface& screen) {
     layout_ = layOut(description_, dpi_ * pixelsPerPoint_);
 }
 
-void SdlWindowSystem::setPicture(const Frame* picture) {
+void SdlWindowSystem::setFrame(const Frame* frame) {
     // Only a handle this window system gave out names a prepared frame to draw.
     const std::less<const Frame*> before;
     const bool given =
-        picture == nullptr ||
-        (!before(picture, frames_.data()) && before(picture, frames_.data() + frames_.size()) &&
-         surfaces_[static_cast<std::size_t>(picture - frames_.data())]);
+        frame == nullptr ||
+        (!before(frame, frames_.data()) && before(frame, frames_.data() + frames_.size()) &&
+         surfaces_[static_cast<std::size_t>(frame - frames_.data())]);
     if (!given) throw std::invalid_argument("a frame handle this window system did not give out");
-    picture_ = picture;
-    if (painted_ == nullptr && picture_ != nullptr) {
-        // A first picture that showing the window could not paint goes on screen at once: the
+    frame_ = frame;
+    if (painted_ == nullptr && frame_ != nullptr) {
+        // A first frame that showing the window could not paint goes on screen at once: the
         // loading that follows waits for each further frame before its pass.
-        repaintIfNeeded();
+        present();
     }
 }
 

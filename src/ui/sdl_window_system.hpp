@@ -50,24 +50,24 @@ public:
 
     std::vector<Event> waitEvents() override;
     std::vector<Event> pumpEvents() override;
-    void setPicture(const Frame* picture) override;
+    void present() override;
+    void setFrame(const Frame* frame) override;
     void pause(std::uint64_t idleSteps) override;
 
-    // The holders' pictures: frame i once decoded, drawn straight from the decoder's memory.
+    // The holders' frames: frame i once decoded, drawn straight from the decoder's memory.
     // Throws FrameDecodeError when a frame could not be decoded.
-    const Frame* picture(std::size_t i) override;
+    const Frame* frame(std::size_t i) override;
 
 private:
     SdlWindowSystem(SdlVideo video, SdlWindow window, std::unique_ptr<FrameDecoding> decoding,
                     const WindowDescription& description, const ScreenLayout& layout);
     // Notes what `event` tells the window itself, and appends the form's events it carries.
     void translate(const SDL_Event& event, std::vector<Event>& events);
-    void repaintIfNeeded();
-    // Paints the drawing area's picture into the window surface, the background too where it
+    // Paints the drawing area's frame into the window surface, the background too where it
     // was lost; returns the surface, or nullptr when there is none to paint into now.
     SDL_Surface* paint();
     // Puts what paint() drew on screen.
-    void present();
+    void putOnScreen();
     // Lays the window out anew at `dpi` and gives it that size: the desktop's density changed.
     void followDensity(int dpi);
     // Lays the window out for the pixels of a new window surface.
@@ -80,8 +80,8 @@ private:
     std::unique_ptr<FrameDecoding> decoding_;
     std::array<Frame, kFrameCount> frames_{};
     std::array<SdlSurface, kFrameCount> surfaces_{};  // views of the decoded pixels, once ready
-    const Frame* picture_ = nullptr;                  // the drawing area's picture
-    const Frame* painted_ = nullptr;                  // the picture on screen
+    const Frame* frame_ = nullptr;                    // the drawing area's frame
+    const Frame* painted_ = nullptr;                  // the frame on screen
     // The window surface last painted and its size: SDL may make a surface of another size
     // at the address it just freed.
     const SDL_Surface* screen_ = nullptr;

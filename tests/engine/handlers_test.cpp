@@ -263,7 +263,7 @@ TEST(Invariants, HoldUnderRandomInput) {
             session.window.at(pass, events);
         }
         float k = 0;  // the pace the passes so far have left
-        session.window.afterHandlers = [&](const MainForm& f) {
+        session.driver.afterPass = [&](const MainForm& f) {
             if (::testing::Test::HasFailure()) return;  // one report, not one per pass
             const int pass = session.window.passes;
             if (pass == afterStep(1)) {

@@ -31,7 +31,7 @@ TEST(Activation, LoadsShowsFrameZeroAndStartsTheRing) {
               (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(f.lastScrubY, 0.0f);
     for (int i = 0; i < kFrameCount; ++i) {
-        EXPECT_EQ(session->indexOf(f.pic[static_cast<std::size_t>(i)]), i);
+        EXPECT_EQ(session->indexOf(f.frameTable[static_cast<std::size_t>(i)]), i);
     }
 }
 
@@ -39,9 +39,9 @@ TEST(Activation, FillsTheTableInIndexOrderAroundThePasses) {
     // While the pass after frame i runs, entries 0..i are filled and the rest are empty.
     Session session(afterStep(1));
     std::vector<int> filledAtPass;
-    session.window.afterHandlers = [&filledAtPass](const MainForm& f) {
+    session.driver.afterPass = [&filledAtPass](const MainForm& f) {
         int filled = 0;
-        for (const Frame* p : f.pic) filled += p != nullptr;
+        for (const Frame* p : f.frameTable) filled += p != nullptr;
         filledAtPass.push_back(filled);
     };
     session.activate();
@@ -171,7 +171,7 @@ TEST(Running, WaitsForTheActivationAndReturnsWhenAHandlerEndsTheProgram) {
     Session waited(1 + afterStep(2) + 5);
     waited.window.at(1, {key(' '), Activate{}});
     waited.window.at(1 + afterStep(2), {kEsc, key(' ')});
-    waited.form->run();
+    waited.driver.run();
     EXPECT_TRUE(waited.ended());
     EXPECT_EQ(waited.window.passes, 1 + afterStep(2));
     EXPECT_EQ(waited.form->playMode,
@@ -180,7 +180,7 @@ TEST(Running, WaitsForTheActivationAndReturnsWhenAHandlerEndsTheProgram) {
 
     Session closed(50);
     closed.window.at(1, {Event::closeRequest(), Activate{}});
-    closed.form->run();
+    closed.driver.run();
     EXPECT_TRUE(closed.ended());
     EXPECT_TRUE(closed.window.handed.empty());  // never activated: nothing loaded or shown
     EXPECT_TRUE(closed.window.taken.empty());

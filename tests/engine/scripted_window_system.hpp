@@ -2,12 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <vector>
 
 #include "engine/event.hpp"
-#include "engine/main_form.hpp"
 #include "engine/window_system.hpp"
 
 // The events a script is written in, each the form's own event.
@@ -37,7 +35,7 @@ inline int afterStep(int s) { return 27 + s; }
 
 // A window system without a window: returns prepared events in given passes, records what the
 // screen would show, counts idle steps without sleeping. After the events of its last pass it
-// asks the form to end, as a closed window does.
+// asks the form to end, as a closed window does. It never calls the form.
 class ScriptedWindowSystem : public WindowSystem {
 public:
     explicit ScriptedWindowSystem(int lastPass) : lastPass_(lastPass) {}
@@ -48,14 +46,6 @@ public:
         batch.insert(batch.end(), events.begin(), events.end());
     }
 
-    // To watch the form between events, set `form` and one of these: the pass then hands its
-    // events to form->handle itself, one at a time as the form would, and returns none.
-    MainForm* form = nullptr;
-    // Called after the handlers of every pass, while the loop is between steps.
-    std::function<void(const MainForm&)> afterHandlers;
-    // Called after every event a pass hands to the form.
-    std::function<void(const MainForm&)> afterEvent;
-
     std::vector<Event> waitEvents() override { return pumpEvents(); }
 
     std::vector<Event> pumpEvents() override {
@@ -64,16 +54,6 @@ public:
         if (auto it = script_.find(passes); it != script_.end()) {
             events = it->second;
         }
-        onScreen.push_back(current_);
-        if (form != nullptr && (afterHandlers || afterEvent)) {
-            for (const Event& event : events) {
-                if (form->endRequested()) break;
-                form->handle(event);
-                if (afterEvent) afterEvent(*form);
-            }
-            if (afterHandlers) afterHandlers(*form);
-            events.clear();
-        }
         if (passes >= lastPass_) {
             finished = true;
             events.push_back(Event::closeRequest());
@@ -81,29 +61,31 @@ public:
         return events;
     }
 
-    void setPicture(const Frame* picture) override {
-        current_ = picture;
-        handed.push_back(picture);
+    void present() override { onScreen.push_back(current_); }
+
+    void setFrame(const Frame* frame) override {
+        current_ = frame;
+        handed.push_back(frame);
     }
 
     void pause(std::uint64_t idleSteps) override { pauses.push_back(idleSteps); }
 
-    const Frame* picture(std::size_t i) override {
+    const Frame* frame(std::size_t i) override {
         taken.push_back(static_cast<int>(i));
         return &frames[i];
     }
 
     int passes = 0;
     bool finished = false;               // the last pass has been made
-    std::vector<const Frame*> handed;    // every picture handed to the drawing area
-    std::vector<const Frame*> onScreen;  // the picture on screen after each completed pass
+    std::vector<const Frame*> handed;    // every frame handed to the drawing area
+    std::vector<const Frame*> onScreen;  // the frame on screen after each pass's presenting
     std::vector<std::uint64_t> pauses;   // idle steps of every pause
     std::array<Frame, kFrameCount> frames = [] {
         std::array<Frame, kFrameCount> all{};
         for (std::size_t i = 0; i < all.size(); ++i) all[i].index = static_cast<int>(i);
         return all;
     }();                     // 28 distinct stand-in frames
-    std::vector<int> taken;  // holder indices in the order their pictures were taken
+    std::vector<int> taken;  // holder indices in the order their frames were taken
 
 private:
     int lastPass_;

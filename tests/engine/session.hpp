@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/driver.hpp"
+#include "engine/main_form.hpp"
 #include "scripted_window_system.hpp"
 
 inline KeyPress key(char c) { return KeyPress{static_cast<std::int16_t>(c)}; }
@@ -16,10 +18,8 @@ using Script = std::vector<std::pair<int, std::vector<Event>>>;
 // run from its first activation until the script or the program ends.
 class Session {
 public:
-    explicit Session(int lastPass) : window(lastPass) {
-        form = std::make_unique<MainForm>(window);
-        window.form = form.get();
-    }
+    explicit Session(int lastPass)
+        : window(lastPass), form(std::make_unique<MainForm>(window)), driver(*form, window) {}
 
     // Runs `steps` loop steps (each with the pass that ends its pause) unless the program ends
     // first.
@@ -32,7 +32,17 @@ public:
         return session;
     }
 
-    void activate() { form->Form_Activate(); }
+    // The first activation, then the driver's turns until the end.
+    void activate() {
+        form->Form_Activate();
+        driver.run();
+    }
+
+    // The whole loading at once, with no pass: for tests of a step on the filled table.
+    void loadAll() {
+        form->Form_Activate();
+        while (form->loading()) form->turn();
+    }
 
     // Whether a handler ended the program before the script ran out.
     bool ended() const { return form->endRequested() && !window.finished; }
@@ -63,4 +73,5 @@ public:
 
     ScriptedWindowSystem window;
     std::unique_ptr<MainForm> form;
+    Driver driver;  // its watchers see the form between events and passes
 };

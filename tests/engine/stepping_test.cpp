@@ -189,7 +189,7 @@ TEST(ModeSwitch, NegativePositionsReachEveryRingSlot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.l);
         Session s(1000);
-        s.form->loadpics();
+        s.loadAll();
         s.form->position = c.l;
         s.form->command = 0;  // stopped: the step keeps l as it is
         s.form->showpic(s.form->stepcycle());

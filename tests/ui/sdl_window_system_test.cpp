@@ -24,20 +24,20 @@ TEST(SdlWindowSystemHandles, OnlyItsOwnFramesAreDrawnAndNoneBeyondTheLast) {
     ASSERT_TRUE(window) << error;
     window->show();
 
-    const Frame* last = window->picture(27);
+    const Frame* last = window->frame(27);
     ASSERT_NE(last, nullptr);
-    EXPECT_NO_THROW(window->setPicture(last));
+    EXPECT_NO_THROW(window->setFrame(last));
     EXPECT_NO_THROW(window->pumpEvents());
     for (const std::size_t beyond :
          {std::size_t{28}, std::size_t{29}, static_cast<std::size_t>(-1)}) {
-        EXPECT_THROW(window->picture(beyond), std::out_of_range) << "frame " << beyond;
+        EXPECT_THROW(window->frame(beyond), std::out_of_range) << "frame " << beyond;
     }
 
     const Frame foreign{3};  // names a frame, but was never given out
-    EXPECT_THROW(window->setPicture(&foreign), std::invalid_argument);
-    EXPECT_THROW(window->setPicture(last + 1), std::invalid_argument);  // just past the table
-    EXPECT_NO_THROW(window->pumpEvents());                              // still draws what it had
-    EXPECT_NO_THROW(window->setPicture(window->picture(5)));
+    EXPECT_THROW(window->setFrame(&foreign), std::invalid_argument);
+    EXPECT_THROW(window->setFrame(last + 1), std::invalid_argument);  // just past the table
+    EXPECT_NO_THROW(window->pumpEvents());                            // still draws what it had
+    EXPECT_NO_THROW(window->setFrame(window->frame(5)));
     EXPECT_NO_THROW(window->pumpEvents());
 }
 
