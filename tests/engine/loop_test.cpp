@@ -185,3 +185,28 @@ TEST(Running, WaitsForTheActivationAndReturnsWhenAHandlerEndsTheProgram) {
     EXPECT_TRUE(closed.window.handed.empty());  // never activated: nothing loaded or shown
     EXPECT_TRUE(closed.window.taken.empty());
 }
+
+TEST(Running, EventsAfterTheActivationInItsPassWaitForTheLoadingsFirstPass) {
+    // As on a desktop whose pass brings the activation and a key together: the key is handled
+    // once the loading has begun, in its first pass, never before the activation's handler.
+    Session spaced(1 + afterStep(2));
+    spaced.window.at(1, {Activate{}, key(' ')});
+    std::vector<int> playModeAfterPass;
+    spaced.driver.afterPass = [&playModeAfterPass](const MainForm& f) {
+        playModeAfterPass.push_back(f.playMode);
+    };
+    spaced.driver.run();
+    ASSERT_GE(playModeAfterPass.size(), 2u);
+    EXPECT_EQ(playModeAfterPass[0], 0);  // the wait's pass: only the activation handled
+    EXPECT_EQ(playModeAfterPass[1], 1);  // the loading's first pass: the space
+    EXPECT_EQ(spaced.stepFrames(), (std::vector<int>{19, 20}));
+
+    Session escaped(50);
+    escaped.window.at(1, {Activate{}, kEsc, key(' ')});
+    escaped.driver.run();
+    EXPECT_TRUE(escaped.ended());
+    EXPECT_EQ(escaped.window.passes, 2);  // the wait's, then the loading's first
+    EXPECT_EQ(escaped.window.taken, (std::vector<int>{0, 1}));
+    EXPECT_EQ(escaped.indices(escaped.window.handed), (std::vector<int>{0}));
+    EXPECT_EQ(escaped.form->playMode, 0);  // the space after the ESC is never handled
+}
