@@ -78,7 +78,7 @@ void MainForm::Form_Activate() {
 }
 
 std::optional<std::uint64_t> MainForm::turn() {
-    if (loading()) {
+    if (stillLoading()) {
         loadpics();
         return std::nullopt;
     }

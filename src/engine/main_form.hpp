@@ -46,7 +46,7 @@ public:
     // driver waits for events.
     bool activated() const { return activated_; }
     // Whether the frame table is still being filled.
-    bool loading() const { return activated_ && loaded_ < frameTable.size(); }
+    bool stillLoading() const { return activated_ && loaded_ < frameTable.size(); }
 
     // Whether a handler has asked to end the program: nothing is stepped or handled after that.
     bool endRequested() const { return endRequested_; }

@@ -41,7 +41,7 @@ public:
     // The whole loading at once, with no pass: for tests of a step on the filled table.
     void loadAll() {
         form->Form_Activate();
-        while (form->loading()) form->turn();
+        while (form->stillLoading()) form->turn();
     }
 
     // Whether a handler ended the program before the script ran out.
