@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the Windows build's tests under Wine: makes a fresh Wine prefix in the build folder (the
-# tree's unit tests run in it), keeps one Wine server up for the whole run, and runs ctest. The
-# end-to-end run among them (e2e.wine) makes Wine prefixes of its own.
+# Runs the Windows build's tests under Wine: makes a fresh Wine prefix where the build was
+# configured to keep it, in the build folder unless told otherwise (the tree's unit tests run in
+# it), keeps one Wine server up for the whole run, and runs ctest. The end-to-end run among them
+# (e2e.wine) makes Wine prefixes of its own.
 # Usage: scripts/windows_tests.sh WINDOWS_BUILD_DIR [JOBS]
 set -euo pipefail
 
@@ -15,10 +16,10 @@ export WINEPREFIX=$prefix WINEDEBUG=-all
 # menu builder, which would write the prefix's menu entries into the home folder's own menus.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
+# Made anew only where the tests made it before: the build may have been given a prefix of the
+# user's own.
+bash "$(dirname "$0")/clear_wine_prefix.sh" "$prefix" "$build"
 stop_server() { wineserver -k 2>/dev/null || true; }
-stop_server
-rm -rf "$prefix"
-mkdir -p "$prefix"
 # One server for the prefix's making and every test, so that no test waits for a server to
 # start or stop.
 trap stop_server EXIT

@@ -9,6 +9,8 @@
 // Needs the types of windows.h.
 #include <timeapi.h>
 
+#include "ui/wake_lateness.hpp"
+
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
@@ -43,10 +45,9 @@ void useExactTimers() {
 
 void sleepUntil(std::chrono::steady_clock::time_point deadline) {
     using Clock = std::chrono::steady_clock;
-    // How late a wait of this thread ends after its due time: it rises at once to a late wake
-    // and falls back slowly, so that the waits end before the deadline and the caller's spin
-    // takes the rest. Waits end some tenths of a millisecond late, more on a busy system.
-    constexpr auto kMostLate = std::chrono::milliseconds(4);
+    // How late a wait of this thread ends after its due time (nextWakeLateness), so that the
+    // waits end before the deadline and the caller's spin takes the rest. Waits end some tenths
+    // of a millisecond late, more on a busy system.
     thread_local Clock::duration late = std::chrono::microseconds(500);
 
     const Clock::time_point due = deadline - late;
@@ -62,6 +63,5 @@ void sleepUntil(std::chrono::steady_clock::time_point deadline) {
         return;
     }
     WaitForSingleObject(timer, INFINITE);
-    const auto woke = std::min<Clock::duration>(Clock::now() - due, kMostLate);
-    late = woke > late ? woke : late + (woke - late) / 16;
+    late = nextWakeLateness(late, Clock::now() - due);
 }

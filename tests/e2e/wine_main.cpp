@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +28,15 @@ public:
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 
-    void TearDown() override { std::filesystem::remove_all(WineRun::current().freshPrefix()); }
+    // Through the mark's check too: when SetUp refused a folder that was not the tests', that
+    // folder is still there.
+    void TearDown() override {
+        try {
+            removeTestPrefix(WineRun::current().freshPrefix());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "e2e_wine_tests: %s\n", e.what());
+        }
+    }
 };
 
 }  // namespace

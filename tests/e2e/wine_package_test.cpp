@@ -4,6 +4,7 @@
 // portable zip.
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 // Generous for an installer of a few MB, however loaded the machine: only a hang misses it.
 constexpr auto kInstall = 120s;
@@ -110,6 +112,53 @@ std::string linesOnlyIn(const std::string& exported, const std::string& other) {
     return missingFrom(lines(exported), lines(other));
 }
 
+// Every file under `root` with its bytes, by path relative to it; folders as empty entries
+// named with a trailing slash. Nothing when there is no `root`.
+using FolderContents = std::map<std::string, std::string>;
+FolderContents contentsOf(const std::filesystem::path& root) {
+    FolderContents contents;
+    if (!std::filesystem::exists(root)) return contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().lexically_relative(root).string();
+        if (entry.is_directory()) {
+            contents[name + "/"] = "";
+        } else {
+            contents[name] = readFile(entry.path());
+        }
+    }
+    return contents;
+}
+
+// Whether a folder's contents `after` are byte for byte `before`; names what was added, taken
+// away or changed when not.
+::testing::AssertionResult unchanged(const FolderContents& after, const FolderContents& before) {
+    std::string differences;
+    for (const auto& [name, bytes] : after) {
+        const auto was = before.find(name);
+        if (was == before.end()) {
+            differences += "\n  added: " + name;
+        } else if (was->second != bytes) {
+            differences += "\n  changed: " + name + " (" + std::to_string(was->second.size()) +
+                           " bytes, now " + std::to_string(bytes.size()) + ")";
+        }
+    }
+    for (const auto& [name, bytes] : before) {
+        if (!after.contains(name)) differences += "\n  taken away: " + name;
+    }
+    if (differences.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the folder changed:" << differences;
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Whether the program's uninstall key is there, which lists it in Add/Remove Programs.
+bool registered(const WinePrefix& prefix) {
+    return prefix.wine({"reg", "query", kUninstallKey}, kInstall).ok();
+}
+
 // The values of a registry key as `reg query` lists them: name, type, value, four spaces apart.
 std::map<std::string, std::string> registryValues(const std::string& listing) {
     std::map<std::string, std::string> values;
@@ -194,6 +243,88 @@ TEST_F(WineInstallerTest, InstallsSilentlyStartsFromTheStartMenuAndUninstallsLea
     EXPECT_TRUE(settingsAfter == settingsBefore)
         << "registry settings left behind:" << linesOnlyIn(settingsAfter, settingsBefore)
         << "\ntaken away:" << linesOnlyIn(settingsBefore, settingsAfter);
+}
+
+TEST_F(WineInstallerTest, KeepsOtherProgramsFilesAndToOneInstallation) {
+    // Another program's files under the names the installer writes, of bytes its own are not.
+    const std::string readMe = "another program's read-me\r\n\0\xff"s;
+    const std::string uninstaller = "MZ another program's uninstaller \x01\x02\xfe"s;
+
+    // A folder of the program's name that holds another program's files: nothing goes in.
+    const std::filesystem::path taken = onDriveC(*prefix_, R"(C:\Taken\Quandelmirot)");
+    writeFile(taken / "README.txt", readMe);
+    const auto takenBefore = contentsOf(taken);
+    const ToolResult refused = prefix_->wine(
+        {WineRun::current().installer.string(), "/S", R"(/D=C:\Taken\Quandelmirot)"}, kInstall);
+    EXPECT_FALSE(refused.ok()) << "the installer went ahead into another program's folder";
+    EXPECT_TRUE(unchanged(contentsOf(taken), takenBefore));
+    EXPECT_FALSE(registered(*prefix_));
+
+    // A folder of another name: the program goes into a folder of its own in it, and its
+    // uninstaller takes away that folder alone.
+    const std::filesystem::path tools = onDriveC(*prefix_, R"(C:\Tools)");
+    writeFile(tools / "README.txt", readMe);
+    writeFile(tools / "uninstall.exe", uninstaller);
+    const auto toolsBefore = contentsOf(tools);
+    const ToolResult installed =
+        prefix_->wine({WineRun::current().installer.string(), "/S", R"(/D=C:\Tools)"}, kInstall);
+    ASSERT_TRUE(installed.ok()) << "the installer: " << describeWaitStatus(installed.status);
+    EXPECT_TRUE(sameFile(tools / "Quandelmirot" / "quandelmirot.exe", WineRun::current().player));
+    EXPECT_TRUE(readFile(tools / "README.txt") == readMe) << "the other program's read-me changed";
+    EXPECT_TRUE(readFile(tools / "uninstall.exe") == uninstaller)
+        << "the other program's uninstaller changed";
+    const auto values =
+        registryValues(prefix_->wineOrThrow({"reg", "query", kUninstallKey}, kInstall));
+    ASSERT_TRUE(values.contains("UninstallString"));
+    EXPECT_EQ(values.at("UninstallString"), R"("C:\Tools\Quandelmirot\uninstall.exe")");
+
+    // While it is there, no second installation elsewhere, which the uninstall key, naming one
+    // folder, would leave unlisted.
+    const ToolResult second = prefix_->wine(
+        {WineRun::current().installer.string(), "/S", R"(/D=C:\Elsewhere)"}, kInstall);
+    EXPECT_FALSE(second.ok()) << "a second installation went ahead";
+    EXPECT_FALSE(std::filesystem::exists(onDriveC(*prefix_, R"(C:\Elsewhere)")));
+
+    std::string uninstall = values.at("UninstallString");
+    std::erase(uninstall, '"');
+    const ToolResult uninstalled = prefix_->wine({uninstall, "/S"}, kInstall);
+    ASSERT_TRUE(uninstalled.ok()) << "the uninstaller: " << describeWaitStatus(uninstalled.status);
+    prefix_->waitForServerEnd(kInstall);
+    EXPECT_TRUE(unchanged(contentsOf(tools), toolsBefore));
+    EXPECT_FALSE(registered(*prefix_));
+}
+
+TEST_F(WineInstallerTest, UninstallWhileTheProgramRunsStopsAndKeepsEverythingForASecondTry) {
+    // A folder without spaces: the uninstaller takes its folder from the end of its command
+    // line, unquoted.
+    const std::string programFolder = R"(C:\Quandelmirot)";
+    const ToolResult installed = prefix_->wine(
+        {WineRun::current().installer.string(), "/S", "/D=" + programFolder}, kInstall);
+    ASSERT_TRUE(installed.ok()) << "the installer: " << describeWaitStatus(installed.status);
+    const std::filesystem::path folder = onDriveC(*prefix_, programFolder);
+    const auto installedFiles = contentsOf(folder);
+    ASSERT_TRUE(installedFiles.contains("quandelmirot.exe"));
+
+    launch({(folder / "quandelmirot.exe").string()});
+    session_->findWindow(kWineStart);
+    // In place (_?=) the uninstaller does the uninstall itself and ends with its status; as
+    // Add/Remove Programs starts it, it hands the work to a copy of itself and ends at once.
+    const ToolResult refused =
+        prefix_->wine({programFolder + R"(\uninstall.exe)", "/S", "_?=" + programFolder}, kInstall);
+    EXPECT_FALSE(refused.ok()) << "the uninstaller reported success while the program ran";
+    EXPECT_TRUE(unchanged(contentsOf(folder), installedFiles));
+    EXPECT_TRUE(std::filesystem::is_regular_file(onDriveC(*prefix_, kShortcut)));
+    EXPECT_TRUE(registered(*prefix_));
+
+    // Ended, the program goes with everything else at the next try.
+    prefix_->stopServer();
+    const ToolResult uninstalled =
+        prefix_->wine({programFolder + R"(\uninstall.exe)", "/S"}, kInstall);
+    ASSERT_TRUE(uninstalled.ok()) << "the uninstaller: " << describeWaitStatus(uninstalled.status);
+    prefix_->waitForServerEnd(kInstall);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(onDriveC(*prefix_, kShortcut)));
+    EXPECT_FALSE(registered(*prefix_));
 }
 
 TEST(WindowsZip, HoldsTheProgramAndItsReadMeInOneFolder) {

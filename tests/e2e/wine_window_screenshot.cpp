@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
             if (!writePng(argv[3], *shot, error)) throw std::runtime_error(error);
             session.disconnect();
         }
-        runTool({"wineserver", "-k"}, "", 60s, wineSettings(prefix));
-        std::filesystem::remove_all(prefix);
+        removeTestPrefix(prefix);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wine_window_screenshot: %s\n", e.what());
         return 1;

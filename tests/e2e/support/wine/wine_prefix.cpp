@@ -1,5 +1,6 @@
 #include "wine_prefix.hpp"
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -43,12 +44,32 @@ std::vector<std::string> wineSettings(const std::filesystem::path& prefix) {
             "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"};
 }
 
-void makeFreshWinePrefix(const std::filesystem::path& path) {
-    if (std::filesystem::exists(path)) {
+void removeTestPrefix(const std::filesystem::path& path) {
+    const auto status = std::filesystem::symlink_status(path);
+    if (!std::filesystem::exists(status)) return;
+    if (std::filesystem::is_directory(status) &&
+        std::filesystem::is_regular_file(path / kTestPrefixMark)) {
         stopServerOf(path);
         std::filesystem::remove_all(path);
+        return;
     }
+    // remove() takes a folder only when it is empty.
+    std::error_code notEmpty;
+    if (!std::filesystem::is_directory(status) || !std::filesystem::remove(path, notEmpty)) {
+        throw std::runtime_error(path.string() +
+                                 " is not a Wine prefix the tests made (it has no " +
+                                 kTestPrefixMark + "); it stays as it is: name another folder");
+    }
+}
+
+void makeFreshWinePrefix(const std::filesystem::path& path) {
+    removeTestPrefix(path);
     std::filesystem::create_directories(path);
+    {
+        std::ofstream mark(path / kTestPrefixMark);
+        mark << "A Wine prefix of the tests, which they remove when they make a new one.\n";
+        if (!mark) throw std::runtime_error("cannot mark " + path.string() + " as the tests'");
+    }
     const ToolResult booted = runTool({"wineboot", "-i"}, "", kBoot, wineSettings(path));
     if (!booted.ok()) {
         throw std::runtime_error(failure("wineboot -i in " + path.string(), booted));
@@ -59,12 +80,10 @@ void makeFreshWinePrefix(const std::filesystem::path& path) {
 WinePrefix::WinePrefix(const std::filesystem::path& fresh, std::filesystem::path path,
                        std::string display)
     : path_(std::move(path)), display_(std::move(display)) {
-    if (std::filesystem::exists(path_)) {
-        stopServerOf(path_);
-        std::filesystem::remove_all(path_);
-    }
+    removeTestPrefix(path_);
     std::filesystem::create_directories(path_.parent_path());
-    // dosdevices holds links (c: to ../drive_c, z: to /), which stay links.
+    // dosdevices holds links (c: to ../drive_c, z: to /), which stay links. The mark comes
+    // along.
     std::filesystem::copy(
         fresh, path_,
         std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);

@@ -19,8 +19,19 @@ inline constexpr Clock::duration kWineStart = std::chrono::minutes(3);
 // desktop menus in the home folder.
 std::vector<std::string> wineSettings(const std::filesystem::path& prefix);
 
-// Makes a fresh Wine prefix at `path` with wineboot, in place of whatever was there, and stops
-// its Wine server, so that the prefix's registry is on disk. Throws std::runtime_error with
+// The file that marks a Wine prefix as the tests': only such a prefix do they remove.
+// scripts/clear_wine_prefix.sh marks the prefix of the Windows build's unit tests the same way.
+inline constexpr const char* kTestPrefixMark = ".wine-test-prefix";
+
+// Ends the Wine server of the prefix at `path` and removes the folder, when the tests made it
+// (it holds kTestPrefixMark); removes an empty folder; does nothing when nothing is there. Throws
+// std::runtime_error, having touched nothing, when anything else is there, such as a Wine
+// prefix of the user's own.
+void removeTestPrefix(const std::filesystem::path& path);
+
+// Makes a fresh Wine prefix at `path` with wineboot, marked as the tests', in place of a prefix
+// the tests made there (removeTestPrefix), and stops its Wine server, so that the prefix's
+// registry is on disk. Throws std::runtime_error when something else is at `path`, and with
 // wineboot's messages when it fails.
 void makeFreshWinePrefix(const std::filesystem::path& path);
 
@@ -31,9 +42,10 @@ void makeFreshWinePrefix(const std::filesystem::path& path);
 // display it finds, and later ones show their windows there, or nowhere when it found none.
 class WinePrefix {
 public:
-    // Copies `fresh` (made by makeFreshWinePrefix) to `path`, in place of whatever was there,
-    // for programs on `display` (":N"). Throws std::filesystem::filesystem_error when the copy
-    // fails.
+    // Copies `fresh` (made by makeFreshWinePrefix) to `path`, in place of a prefix the tests
+    // made there (removeTestPrefix), for programs on `display` (":N"). Throws
+    // std::runtime_error when something else is at `path`, and
+    // std::filesystem::filesystem_error when the copy fails.
     WinePrefix(const std::filesystem::path& fresh, std::filesystem::path path, std::string display);
     ~WinePrefix();
     WinePrefix(const WinePrefix&) = delete;
