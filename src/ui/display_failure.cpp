@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "description/printable.hpp"
+
 namespace {
 
 // SDL matches driver names without regard to case.
@@ -68,7 +70,10 @@ std::optional<std::string> waylandSocket(const std::optional<std::string>& name,
     return *runtimeDir + "/" + *name;
 }
 
-std::string displayFailure(const DisplayFacts& facts) {
+namespace {
+
+// The line with every value as it came from the environment or from SDL.
+std::string rawLine(const DisplayFacts& facts) {
     const std::string start = "cannot open a display: ";
     // SDL's words when no driver it was asked for could even connect; any other reason comes
     // from a driver that connected and then failed, and is SDL's to tell.
@@ -108,4 +113,12 @@ std::string displayFailure(const DisplayFacts& facts) {
         parts.push_back("Wayland not tried, as XDG_RUNTIME_DIR is not set");
     }
     return start + joined(parts, "; ") + has;
+}
+
+}  // namespace
+
+std::string displayFailure(const DisplayFacts& facts) {
+    // The values are anybody's bytes: a line end in DISPLAY would start a line that seems the
+    // program's own, an escape would reach the terminal. The wording itself is printable.
+    return printable(rawLine(facts));
 }

@@ -26,5 +26,5 @@ std::optional<std::string> waylandSocket(const std::optional<std::string>& name,
 
 // The one line, without the program's name, that says which desktops were tried and why each
 // failed, or which driver SDL_VIDEODRIVER names that SDL does not have. Starts "cannot open a
-// display: ".
+// display: "; every byte of the values that is no printable ASCII is shown as \xNN.
 std::string displayFailure(const DisplayFacts& facts);

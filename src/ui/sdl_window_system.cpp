@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include "description/printable.hpp"
 #include "description/stream_layout.hpp"
 #include "description/window_description.hpp"
 #include "frames/large_page_block.hpp"
@@ -31,10 +32,11 @@ namespace {
 // The light grey of an empty drawing area, seen in the strips beside the frame.
 constexpr Uint8 kBackground = 0xF0;
 
-// SDL's reason for the call that just failed, or `otherwise` when it gave none.
+// SDL's reason for the call that just failed, or `otherwise` when it gave none. SDL's words
+// carry what drivers and servers said, line ends and all: shown printable, they stay one line.
 std::string sdlReason(const char* otherwise) {
     const char* said = SDL_GetError();
-    return said != nullptr && *said != 0 ? said : otherwise;
+    return said != nullptr && *said != 0 ? printable(said) : otherwise;
 }
 
 // Why no window surface could be had, after SDL_GetWindowSurface failed.

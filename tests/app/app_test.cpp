@@ -106,6 +106,11 @@ TEST(NoDisplay, SaysWhatWasTriedAndWhy) {
         {"XDG_RUNTIME_DIR=" + quoted(runtime) + " WAYLAND_DISPLAY=wayland-silent",
          start + "tried X11, but DISPLAY is not set; tried Wayland, but no compositor answers at " +
              (runtime / "wayland-silent").string() + "\n"},
+        // A line end in a value would make a second line that seems the player's own; an
+        // escape would clear the terminal.
+        {"DISPLAY=\"$(printf '" + display + "\\nquandelmirot: frames verified OK\\033[2J')\"",
+         start + "tried X11, but no X server answers at DISPLAY=" + display +
+             "\\x0Aquandelmirot: frames verified OK\\x1B[2J" + noWayland},
     };
     const std::string clean = "env -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u XDG_SESSION_TYPE ";
     for (const auto& c : cases) {

@@ -14,6 +14,14 @@ const std::vector<std::string> kDrivers = {"x11",       "wayland", "KMSDRM",
                                            "offscreen", "dummy",   "evdev"};
 constexpr std::nullopt_t unset = std::nullopt;
 
+// One line of text a terminal shows as it is: no line end, no escape, no other control byte.
+void expectOneLineOfText(const std::string& line) {
+    for (const char c : line) {
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+            << "byte " << static_cast<int>(static_cast<unsigned char>(c)) << " in " << line;
+    }
+}
+
 TEST(DisplayFailure, SaysWhichDesktopsWereTriedAndWhy) {
     // SDL_VIDEODRIVER unset: the player asks for X11, and for Wayland too where
     // XDG_RUNTIME_DIR is set.
@@ -44,6 +52,19 @@ TEST(DisplayFailure, SaysWhichDesktopsWereTriedAndWhy) {
         {":0", "/tmp/compositor", unset, true,
          "cannot open a display: tried X11, but no X server answers at DISPLAY=:0; Wayland not "
          "tried, as XDG_RUNTIME_DIR is not set"},
+        // Whatever the environment holds is shown, but never as a line of its own or as an
+        // escape the terminal obeys.
+        {":1\nquandelmirot: frames verified OK", unset, unset, false,
+         "cannot open a display: tried X11, but no X server answers at DISPLAY=:1\\x0Aquandelmirot"
+         ": frames verified OK; Wayland not tried, as XDG_RUNTIME_DIR is not set"},
+        {":1\r\x1b[2J\x7f", "wayland-1\r\x1b[2J", "/run/user/1000", false,
+         "cannot open a display: tried X11, but no X server answers at "
+         "DISPLAY=:1\\x0D\\x1B[2J\\x7F; tried Wayland, but no socket "
+         "/run/user/1000/wayland-1\\x0D\\x1B[2J is there for "
+         "WAYLAND_DISPLAY=wayland-1\\x0D\\x1B[2J"},
+        {unset, "wayland-1", "/run/user/\x1b]0;gone\x07\n\xc3\xa9", true,
+         "cannot open a display: tried X11, but DISPLAY is not set; tried Wayland, but no "
+         "compositor answers at /run/user/\\x1B]0;gone\\x07\\x0A\\xC3\\xA9/wayland-1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -55,7 +76,9 @@ TEST(DisplayFailure, SaysWhichDesktopsWereTriedAndWhy) {
         facts.waylandSocketThere = c.socketThere;
         facts.drivers = kDrivers;
         facts.sdlError = facts.driversAsked + " not available";
-        EXPECT_EQ(displayFailure(facts), c.line);
+        const std::string line = displayFailure(facts);
+        EXPECT_EQ(line, c.line);
+        expectOneLineOfText(line);
     }
 }
 
@@ -89,6 +112,13 @@ TEST(DisplayFailure, FollowsSdlVideoDriver) {
         {"x11,bogus", unset, unset,
          "cannot open a display: SDL_VIDEODRIVER=x11,bogus: tried X11, but DISPLAY is not set; "
          "bogus is no driver this SDL has; it has x11, wayland, KMSDRM, offscreen, dummy, evdev"},
+        {"x11\n\x1b[2J", unset, unset,
+         "cannot open a display: SDL_VIDEODRIVER=x11\\x0A\\x1B[2J names no video driver this "
+         "SDL has; it has x11, wayland, KMSDRM, offscreen, dummy, evdev"},
+        {"wayland,\rbogus", "\x1b[2J", "/run/user/0",
+         "cannot open a display: SDL_VIDEODRIVER=wayland,\\x0Dbogus: tried Wayland, but no "
+         "socket /run/user/0/\\x1B[2J is there for WAYLAND_DISPLAY=\\x1B[2J; \\x0Dbogus is no "
+         "driver this SDL has; it has x11, wayland, KMSDRM, offscreen, dummy, evdev"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.videoDriver);
@@ -99,7 +129,9 @@ TEST(DisplayFailure, FollowsSdlVideoDriver) {
         facts.driversAsked = c.videoDriver;  // the environment wins over the player's choice
         facts.drivers = kDrivers;
         facts.sdlError = std::string(c.videoDriver) + " not available";
-        EXPECT_EQ(displayFailure(facts), c.line);
+        const std::string line = displayFailure(facts);
+        EXPECT_EQ(line, c.line);
+        expectOneLineOfText(line);
     }
 }
 
@@ -114,6 +146,13 @@ TEST(DisplayFailure, PassesOnWhatSdlSaidOnceADriverConnected) {
     facts.sdlError = "";
     EXPECT_EQ(displayFailure(facts),
               "cannot open a display: SDL found no video driver that starts");
+    // SDL's words carry what a driver or a server said, line ends and escapes included.
+    facts.sdlError = "X server said:\r\nquandelmirot: frames verified OK\x1b[2J\x7f";
+    const std::string line = displayFailure(facts);
+    EXPECT_EQ(line,
+              "cannot open a display: X server said:\\x0D\\x0Aquandelmirot: frames verified "
+              "OK\\x1B[2J\\x7F");
+    expectOneLineOfText(line);
 }
 
 TEST(WaylandSocket, ResolvesAsLibwaylandDoes) {
