@@ -24,7 +24,7 @@ void expectOneLineOfText(const std::string& line) {
 
 TEST(DisplayFailure, SaysWhichDesktopsWereTriedAndWhy) {
     // SDL_VIDEODRIVER unset: the player asks for X11, and for Wayland too where
-    // XDG_RUNTIME_DIR is set.
+    // XDG_RUNTIME_DIR names a folder by its absolute path, as libwayland takes it.
     const struct {
         std::optional<std::string> display, waylandDisplay, runtimeDir;
         bool socketThere;
@@ -52,6 +52,12 @@ TEST(DisplayFailure, SaysWhichDesktopsWereTriedAndWhy) {
         {":0", "/tmp/compositor", unset, true,
          "cannot open a display: tried X11, but no X server answers at DISPLAY=:0; Wayland not "
          "tried, as XDG_RUNTIME_DIR is not set"},
+        {unset, "wayland-0", "", false,
+         "cannot open a display: tried X11, but DISPLAY is not set; Wayland not tried, as "
+         "XDG_RUNTIME_DIR is empty"},
+        {unset, "wayland-0", "run/user/1000", false,
+         "cannot open a display: tried X11, but DISPLAY is not set; Wayland not tried, as "
+         "XDG_RUNTIME_DIR=run/user/1000 is not an absolute path"},
         // Whatever the environment holds is shown, but never as a line of its own or as an
         // escape the terminal obeys.
         {":1\nquandelmirot: frames verified OK", unset, unset, false,
@@ -72,10 +78,9 @@ TEST(DisplayFailure, SaysWhichDesktopsWereTriedAndWhy) {
         facts.display = c.display;
         facts.waylandDisplay = c.waylandDisplay;
         facts.runtimeDir = c.runtimeDir;
-        facts.driversAsked = c.runtimeDir ? "x11,wayland" : "x11";
+        facts.driversAsked = c.runtimeDir && c.runtimeDir->starts_with('/') ? "x11,wayland" : "x11";
         facts.waylandSocketThere = c.socketThere;
         facts.drivers = kDrivers;
-        facts.sdlError = facts.driversAsked + " not available";
         const std::string line = displayFailure(facts);
         EXPECT_EQ(line, c.line);
         expectOneLineOfText(line);
@@ -97,13 +102,26 @@ TEST(DisplayFailure, FollowsSdlVideoDriver) {
         {",", unset, unset,
          "cannot open a display: SDL_VIDEODRIVER=, names no video driver this SDL has; it has "
          "x11, wayland, KMSDRM, offscreen, dummy, evdev"},
-        // SDL tries Wayland when named, with or without a runtime folder.
+        // Named, Wayland is tried wherever libwayland can name a socket to look for; elsewhere
+        // libwayland would only print a complaint of its own.
         {"wayland", unset, unset,
+         "cannot open a display: SDL_VIDEODRIVER=wayland: Wayland not tried, as WAYLAND_DISPLAY "
+         "is not set and XDG_RUNTIME_DIR is not set"},
+        {"wayland", "wayland-0", unset,
+         "cannot open a display: SDL_VIDEODRIVER=wayland: Wayland not tried, as "
+         "WAYLAND_DISPLAY=wayland-0 needs a runtime folder and XDG_RUNTIME_DIR is not set"},
+        {"wayland", "", "run",
+         "cannot open a display: SDL_VIDEODRIVER=wayland: Wayland not tried, as WAYLAND_DISPLAY "
+         "is empty and XDG_RUNTIME_DIR=run is not an absolute path"},
+        {"x11,wayland", unset, unset,
+         "cannot open a display: SDL_VIDEODRIVER=x11,wayland: tried X11, but DISPLAY is not set; "
+         "Wayland not tried, as WAYLAND_DISPLAY is not set and XDG_RUNTIME_DIR is not set"},
+        {"wayland", "/tmp/compositor", unset,
+         "cannot open a display: SDL_VIDEODRIVER=wayland: tried Wayland, but no socket "
+         "/tmp/compositor is there for WAYLAND_DISPLAY=/tmp/compositor"},
+        {"wayland", unset, "/run/user/0",
          "cannot open a display: SDL_VIDEODRIVER=wayland: tried Wayland, but WAYLAND_DISPLAY is "
          "not set"},
-        {"wayland", "wayland-0", unset,
-         "cannot open a display: SDL_VIDEODRIVER=wayland: tried Wayland, but "
-         "WAYLAND_DISPLAY=wayland-0 needs XDG_RUNTIME_DIR, which is not set"},
         {"Wayland", "wayland-0", "/run/user/0",
          "cannot open a display: SDL_VIDEODRIVER=Wayland: tried Wayland, but no socket "
          "/run/user/0/wayland-0 is there for WAYLAND_DISPLAY=wayland-0"},
@@ -128,7 +146,6 @@ TEST(DisplayFailure, FollowsSdlVideoDriver) {
         facts.videoDriver = c.videoDriver;
         facts.driversAsked = c.videoDriver;  // the environment wins over the player's choice
         facts.drivers = kDrivers;
-        facts.sdlError = std::string(c.videoDriver) + " not available";
         const std::string line = displayFailure(facts);
         EXPECT_EQ(line, c.line);
         expectOneLineOfText(line);
@@ -141,6 +158,7 @@ TEST(DisplayFailure, PassesOnWhatSdlSaidOnceADriverConnected) {
     facts.display = ":0";
     facts.driversAsked = "x11";
     facts.drivers = kDrivers;
+    facts.driverConnected = true;
     facts.sdlError = "Couldn't find matching GLX visual";
     EXPECT_EQ(displayFailure(facts), "cannot open a display: Couldn't find matching GLX visual");
     facts.sdlError = "";
@@ -155,6 +173,61 @@ TEST(DisplayFailure, PassesOnWhatSdlSaidOnceADriverConnected) {
     expectOneLineOfText(line);
 }
 
+TEST(DisplayFailure, NamesOnlyTheDesktopsTheBuildHas) {
+    // A build without Wayland, as on Windows, never asks for it, and so does not say why not.
+    const struct {
+        std::optional<std::string> display, runtimeDir;
+        const char* asked;
+        const char* line;
+    } cases[] = {
+        {unset, unset, "x11", "cannot open a display: tried X11, but DISPLAY is not set"},
+        {":7", "/run/user/1000", "x11",
+         "cannot open a display: tried X11, but no X server answers at DISPLAY=:7"},
+        {unset, unset, "windows", "cannot open a display: tried windows, which did not start"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        DisplayFacts facts;
+        facts.display = c.display;
+        facts.runtimeDir = c.runtimeDir;
+        facts.driversAsked = c.asked;
+        facts.playerHasWayland = false;
+        facts.drivers = {"x11", "wayland", "windows", "offscreen", "dummy"};
+        EXPECT_EQ(displayFailure(facts), c.line);
+    }
+}
+
+TEST(SdlStarts, LeaveOutWaylandWhereLibwaylandHasNoSocket) {
+    const struct {
+        const char* asked;
+        std::optional<std::string> waylandDisplay, runtimeDir;
+        std::vector<std::string> starts;
+    } cases[] = {
+        {"x11,wayland", unset, "/run/user/1000", {"x11,wayland"}},
+        {"x11", unset, unset, {"x11"}},
+        {"X11,bogus,wayland", "wayland-1", "/run/user/1000", {"X11,bogus,wayland"}},
+        {"wayland,x11", unset, "/run/user/1000", {"wayland,x11"}},
+        {"kmsdrm,x11", unset, unset, {"kmsdrm,x11"}},
+        {"wayland", "/tmp/compositor", unset, {"wayland"}},
+        {"wayland", unset, unset, {}},
+        {"Wayland,wayland", "wayland-0", "run/user/1000", {}},
+        {"x11,wayland", "wayland-0", unset, {"x11"}},
+        {"wayland,x11", "", "", {"x11"}},
+        // SDL passes over empty names; a list of none is no start at all.
+        {",x11,,", unset, unset, {"x11"}},
+        {",", unset, unset, {}},
+        {"windows", unset, unset, {"windows"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        DisplayFacts facts;
+        facts.waylandDisplay = c.waylandDisplay;
+        facts.runtimeDir = c.runtimeDir;
+        facts.driversAsked = c.asked;
+        EXPECT_EQ(sdlStarts(facts), c.starts);
+    }
+}
+
 TEST(WaylandSocket, ResolvesAsLibwaylandDoes) {
     const struct {
         std::optional<std::string> name, runtimeDir, socket;
@@ -164,6 +237,10 @@ TEST(WaylandSocket, ResolvesAsLibwaylandDoes) {
         {"/tmp/compositor", unset, "/tmp/compositor"},
         {"wayland-0", unset, unset},
         {unset, "/run/user/1000", unset},
+        // libwayland takes a runtime folder only by its absolute path.
+        {"wayland-0", "run/user/1000", unset},
+        {"wayland-0", "", unset},
+        {"/tmp/compositor", "run/user/1000", "/tmp/compositor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.value_or("(unset)") + " in " + c.runtimeDir.value_or("(unset)"));
