@@ -105,6 +105,12 @@ std::vector<std::string> sdlStarts(const DisplayFacts& facts) {
         std::erase_if(names, [](const std::string& name) { return sameName(name, "wayland"); });
     }
     if (names.empty()) return {};
+    // What only X's start may have (the Compose file left out) must be gone before any other
+    // driver starts, so X11 gets a start of its own.
+    if (names.size() > 1 && sameName(names.front(), "x11")) {
+        return {names.front(),
+                joined(std::vector<std::string>(names.begin() + 1, names.end()), ",")};
+    }
     return {joined(names, ",")};
 }
 

@@ -33,7 +33,7 @@ std::optional<std::string> waylandSocket(const std::optional<std::string>& name,
 // The comma-separated driver lists SDL is to be started with, in turn, each only when every
 // driver of the one before connected to nothing: the drivers of `facts.driversAsked`, less
 // Wayland where libwayland could name no socket to look for (it would say so on standard error
-// itself). Empty when none is left.
+// itself), with X11, when it comes first, in a start of its own. Empty when none is left.
 std::vector<std::string> sdlStarts(const DisplayFacts& facts);
 
 // The one line, without the program's name, that says which desktops were tried and why each

@@ -50,14 +50,12 @@ std::string cannotDraw(SDL_Window* window, const std::string& asked) {
 
 // Keeps out of SDL's start what it would make ready for what the player never uses; each
 // costs the start milliseconds. The environment is the user's again once SDL has started.
-void leaveOutOfSdlStart(ScopedEnvironment& environment, const std::string& drivers) {
+void leaveOutOfSdlStart(ScopedEnvironment& environment, bool x11Alone) {
     // Xlib's input method parses the locale's whole Compose file (some 5,700 lines) as SDL opens
-    // it. No command key needs a compose sequence; a user's own XCOMPOSEFILE is kept. Only where
-    // SDL starts on X: under Wayland xkbcommon reads the variable too, and says on standard
+    // it. No command key needs a compose sequence; a user's own XCOMPOSEFILE is kept. Only in a
+    // start on X11 alone: under Wayland xkbcommon reads the variable too, and says on standard
     // error that it cannot read /dev/null.
-    const char* display = std::getenv("DISPLAY");
-    const bool startsOnX = drivers.starts_with("x11") && display != nullptr && *display != 0;
-    if (startsOnX) environment.setUnlessSet("XCOMPOSEFILE", "/dev/null");
+    if (x11Alone) environment.setUnlessSet("XCOMPOSEFILE", "/dev/null");
     // SDL connects to the session and system buses to ask the desktop to hold off the screen
     // saver and to find an input method over D-Bus; the player types no text that needs one.
     environment.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
@@ -117,7 +115,7 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     bool started = false;
     for (const std::string& drivers : sdlStarts(facts)) {
         ScopedEnvironment forTheStart;
-        leaveOutOfSdlStart(forTheStart, drivers);
+        leaveOutOfSdlStart(forTheStart, SDL_strcasecmp(drivers.c_str(), "x11") == 0);
         // Over SDL_VIDEODRIVER, which this list is taken from.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
         SDL_ClearError();

@@ -197,15 +197,16 @@ TEST(DisplayFailure, NamesOnlyTheDesktopsTheBuildHas) {
     }
 }
 
-TEST(SdlStarts, LeaveOutWaylandWhereLibwaylandHasNoSocket) {
+TEST(SdlStarts, GiveX11AStartOfItsOwnAndLeaveOutWaylandWhereLibwaylandHasNoSocket) {
     const struct {
         const char* asked;
         std::optional<std::string> waylandDisplay, runtimeDir;
         std::vector<std::string> starts;
     } cases[] = {
-        {"x11,wayland", unset, "/run/user/1000", {"x11,wayland"}},
+        {"x11,wayland", unset, "/run/user/1000", {"x11", "wayland"}},
         {"x11", unset, unset, {"x11"}},
-        {"X11,bogus,wayland", "wayland-1", "/run/user/1000", {"X11,bogus,wayland"}},
+        {"X11,bogus,wayland", "wayland-1", "/run/user/1000", {"X11", "bogus,wayland"}},
+        // X11 behind another driver starts with it.
         {"wayland,x11", unset, "/run/user/1000", {"wayland,x11"}},
         {"kmsdrm,x11", unset, unset, {"kmsdrm,x11"}},
         {"wayland", "/tmp/compositor", unset, {"wayland"}},
