@@ -63,14 +63,14 @@ TEST(DisplayFailure, SaysWhichDesktopsWereTriedAndWhy) {
         {":1\nquandelmirot: frames verified OK", unset, unset, false,
          "cannot open a display: tried X11, but no X server answers at DISPLAY=:1\\x0Aquandelmirot"
          ": frames verified OK; Wayland not tried, as XDG_RUNTIME_DIR is not set"},
-        {":1\r\x1b[2J\x7f", "wayland-1\r\x1b[2J", "/run/user/1000", false,
+        {":1\r\x1b[2J\x7f", "wayland-1\r\n\x1b[2J", "/run/user/1000", false,
          "cannot open a display: tried X11, but no X server answers at "
          "DISPLAY=:1\\x0D\\x1B[2J\\x7F; tried Wayland, but no socket "
-         "/run/user/1000/wayland-1\\x0D\\x1B[2J is there for "
-         "WAYLAND_DISPLAY=wayland-1\\x0D\\x1B[2J"},
-        {unset, "wayland-1", "/run/user/\x1b]0;gone\x07\n\xc3\xa9", true,
+         "/run/user/1000/wayland-1\\x0D\\x0A\\x1B[2J is there for "
+         "WAYLAND_DISPLAY=wayland-1\\x0D\\x0A\\x1B[2J"},
+        {unset, "wayland-1", "/run/user/\x1b]0;gone\x07\r\n\xc3\xa9", true,
          "cannot open a display: tried X11, but DISPLAY is not set; tried Wayland, but no "
-         "compositor answers at /run/user/\\x1B]0;gone\\x07\\x0A\\xC3\\xA9/wayland-1"},
+         "compositor answers at /run/user/\\x1B]0;gone\\x07\\x0D\\x0A\\xC3\\xA9/wayland-1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
