@@ -1,24 +1,8 @@
 #include "description/block_grammar.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
-std::string printable(std::string_view name) {
-    constexpr std::size_t kShown = 32;
-    std::string out;
-    for (std::size_t i = 0; i < name.size() && i < kShown; ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    if (name.size() > kShown) out += "...";
-    return out;
-}
+#include "description/printable.hpp"
 
 std::optional<Block> readBlockHead(const ByteCursor& cursor, std::string_view unnamed,
                                    std::uint8_t control, std::uint8_t kind) {
@@ -44,7 +28,7 @@ std::optional<Block> readBlockHead(const ByteCursor& cursor, std::string_view un
     if (!head.bytes(nameLength, name, "name")) return std::nullopt;
     out.name.assign(name.begin(), name.end());
 
-    ByteCursor rest = head.named("block " + printable(out.name));
+    ByteCursor rest = head.named("block " + printableName(out.name));
     if (std::uint64_t{out.start} + length > rest.size()) {
         rest.fail("block length L = " + std::to_string(length) + " runs past the end of the " +
                       std::to_string(rest.size()) + "-byte stream",

@@ -90,6 +90,3 @@ bool readText(ByteCursor& cursor, std::string& text, std::string_view what);
 // Reads one link code and requires `expected`; `where` names the place in messages
 // ("after block MainForm").
 bool readLinkCode(ByteCursor& cursor, std::uint8_t expected, std::string_view where);
-
-// The name as it may appear in a one-line message: short, and non-printable bytes as \xNN.
-std::string printable(std::string_view name);

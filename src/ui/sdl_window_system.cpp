@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include "description/printable.hpp"
 #include "description/stream_layout.hpp"
 #include "description/window_description.hpp"
 #include "frames/large_page_block.hpp"
@@ -31,10 +32,11 @@ namespace {
 // The light grey of an empty drawing area, seen in the strips beside the frame.
 constexpr Uint8 kBackground = 0xF0;
 
-// SDL's reason for the call that just failed, or `otherwise` when it gave none.
+// SDL's reason for the call that just failed, or `otherwise` when it gave none. SDL's words
+// carry what drivers and servers said, line ends and all: shown printable, they stay one line.
 std::string sdlReason(const char* otherwise) {
     const char* said = SDL_GetError();
-    return said != nullptr && *said != 0 ? said : otherwise;
+    return said != nullptr && *said != 0 ? printable(said) : otherwise;
 }
 
 // Why no window surface could be had, after SDL_GetWindowSurface failed.
@@ -48,21 +50,22 @@ std::string cannotDraw(SDL_Window* window, const std::string& asked) {
 
 // Keeps out of SDL's start what it would make ready for what the player never uses; each
 // costs the start milliseconds. The environment is the user's again once SDL has started.
-void leaveOutOfSdlStart(ScopedEnvironment& environment) {
+void leaveOutOfSdlStart(ScopedEnvironment& environment, bool x11Alone) {
     // Xlib's input method parses the locale's whole Compose file (some 5,700 lines) as SDL opens
-    // it. No command key needs a compose sequence; a user's own XCOMPOSEFILE is kept. Only where
-    // SDL starts on X: under Wayland xkbcommon reads the variable too, and says on standard
+    // it. No command key needs a compose sequence; a user's own XCOMPOSEFILE is kept. Only in a
+    // start on X11 alone: under Wayland xkbcommon reads the variable too, and says on standard
     // error that it cannot read /dev/null.
-    // The drivers SDL tries, first first: SDL_VIDEODRIVER, else the program's own list.
-    const char* drivers = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    const char* display = std::getenv("DISPLAY");
-    const bool startsOnX = drivers != nullptr && std::string_view(drivers).starts_with("x11") &&
-                           display != nullptr && *display != 0;
-    if (startsOnX) environment.setUnlessSet("XCOMPOSEFILE", "/dev/null");
+    if (x11Alone) environment.setUnlessSet("XCOMPOSEFILE", "/dev/null");
     // SDL connects to the session and system buses to ask the desktop to hold off the screen
     // saver and to find an input method over D-Bus; the player types no text that needs one.
     environment.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     environment.set("DBUS_SYSTEM_BUS_ADDRESS", "disabled:");
+}
+
+// The environment's value of `name`, nullopt when it is not set.
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
 // The density the window's desktop asks for, pixels an inch: X11's Xft.dpi, the density of the
@@ -84,42 +87,48 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
     // The window class (the app id under Wayland) names the desktop entry, so that a task bar
     // groups the window with its launcher and shows its icon.
     setEnvironmentDefault("SDL_VIDEO_X11_WMCLASS", PLAYER_APP_ID);
-    // Only a desktop will do: without one SDL would settle for its offscreen
-    // driver and run on with no window anyone can see. Wayland needs its
-    // runtime folder; without it, asking only prints a complaint. SDL_VIDEODRIVER
-    // in the environment still wins.
     if (const char* named = std::getenv("SDL_VIDEODRIVER"); named != nullptr && *named == 0) {
         // Empty, SDL would try every driver it has, down to one that shows nothing.
         unsetEnvironment("SDL_VIDEODRIVER");
     }
-    std::string drivers(x11::driver());
-    if (drivers.empty() || std::getenv("XDG_RUNTIME_DIR") != nullptr) {
-        drivers += (drivers.empty() ? "" : ",") + std::string(wayland::driver());
+    DisplayFacts facts;
+    facts.display = variable("DISPLAY");
+    facts.waylandDisplay = variable("WAYLAND_DISPLAY");
+    facts.runtimeDir = variable("XDG_RUNTIME_DIR");
+    facts.videoDriver = variable("SDL_VIDEODRIVER");
+    facts.playerHasWayland = !wayland::driver().empty();
+    // SDL_VIDEODRIVER in the environment wins. Else only a desktop will do: without one SDL
+    // would settle for its offscreen driver and run on with no window anyone can see. Wayland
+    // beside X11 needs its runtime folder; without it, asking only prints a complaint.
+    if (facts.videoDriver) {
+        facts.driversAsked = *facts.videoDriver;
+    } else {
+        std::string& drivers = facts.driversAsked;
+        drivers = x11::driver();
+        if (drivers.empty() || runtimeFolder(facts.runtimeDir)) {
+            drivers += (drivers.empty() ? "" : ",") + std::string(wayland::driver());
+        }
+        if (!windows::driver().empty()) {
+            drivers += (drivers.empty() ? "" : ",") + std::string(windows::driver());
+        }
     }
-    if (!windows::driver().empty()) {
-        drivers += (drivers.empty() ? "" : ",") + std::string(windows::driver());
-    }
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
-    SDL_ClearError();
-    int started = 0;
-    {
+    bool started = false;
+    for (const std::string& drivers : sdlStarts(facts)) {
         ScopedEnvironment forTheStart;
-        leaveOutOfSdlStart(forTheStart);
-        started = SDL_Init(SDL_INIT_VIDEO);
-    }
-    if (started != 0) {
-        const auto variable = [](const char* name) -> std::optional<std::string> {
-            const char* value = std::getenv(name);
-            return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-        };
-        DisplayFacts facts;
+        leaveOutOfSdlStart(forTheStart, SDL_strcasecmp(drivers.c_str(), "x11") == 0);
+        // Over SDL_VIDEODRIVER, which this list is taken from.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+        SDL_ClearError();
+        started = SDL_Init(SDL_INIT_VIDEO) == 0;
+        if (started) break;
         facts.sdlError = SDL_GetError();  // first, before any other call of SDL's
-        facts.display = variable("DISPLAY");
-        facts.waylandDisplay = variable("WAYLAND_DISPLAY");
-        facts.runtimeDir = variable("XDG_RUNTIME_DIR");
-        facts.videoDriver = variable("SDL_VIDEODRIVER");
-        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // SDL_VIDEODRIVER, else ours
-        facts.driversAsked = asked != nullptr ? asked : "";
+        // SDL's words when no driver of the list could even connect: the next list may.
+        if (facts.sdlError != drivers + " not available") {
+            facts.driverConnected = true;
+            break;
+        }
+    }
+    if (!started) {
         if (const auto socket = waylandSocket(facts.waylandDisplay, facts.runtimeDir)) {
             std::error_code ignored;
             facts.waylandSocketThere = std::filesystem::exists(*socket, ignored);

@@ -106,6 +106,23 @@ TEST(NoDisplay, SaysWhatWasTriedAndWhy) {
         {"XDG_RUNTIME_DIR=" + quoted(runtime) + " WAYLAND_DISPLAY=wayland-silent",
          start + "tried X11, but DISPLAY is not set; tried Wayland, but no compositor answers at " +
              (runtime / "wayland-silent").string() + "\n"},
+        // Named by SDL_VIDEODRIVER, Wayland is left untried where libwayland would find no
+        // socket to look for and print a line of its own; the player says why instead.
+        {"env -i SDL_VIDEODRIVER=wayland",
+         start + "SDL_VIDEODRIVER=wayland: Wayland not tried, as WAYLAND_DISPLAY is not set and "
+                 "XDG_RUNTIME_DIR is not set\n"},
+        {"SDL_VIDEODRIVER=x11,wayland WAYLAND_DISPLAY=wayland-0",
+         start + "SDL_VIDEODRIVER=x11,wayland: tried X11, but DISPLAY is not set; Wayland not "
+                 "tried, as WAYLAND_DISPLAY=wayland-0 needs a runtime folder and XDG_RUNTIME_DIR "
+                 "is not set\n"},
+        {"SDL_VIDEODRIVER=wayland XDG_RUNTIME_DIR=relative",
+         start + "SDL_VIDEODRIVER=wayland: Wayland not tried, as WAYLAND_DISPLAY is not set and "
+                 "XDG_RUNTIME_DIR=relative is not an absolute path\n"},
+        // A line end in a value would make a second line that seems the player's own; an
+        // escape would clear the terminal.
+        {"DISPLAY=\"$(printf '" + display + "\\nquandelmirot: frames verified OK\\033[2J')\"",
+         start + "tried X11, but no X server answers at DISPLAY=" + display +
+             "\\x0Aquandelmirot: frames verified OK\\x1B[2J" + noWayland},
     };
     const std::string clean = "env -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u XDG_SESSION_TYPE ";
     for (const auto& c : cases) {

@@ -1,11 +1,12 @@
 // The real player under a Wayland compositor with no X server: it must find Wayland by itself,
-// name its window for the desktop entry, ask for its one size, and play and take keys as under
-// X11. Screenshots come from the compositor's output, keys and the pointer from virtual
-// devices.
+// also past an X display where no server answers, name its window for the desktop entry, ask
+// for its one size, and play and take keys as under X11. Screenshots come from the compositor's
+// output, keys and the pointer from virtual devices.
 
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -244,6 +245,55 @@ protected:
     int outputScale() const override { return 2; }
     std::vector<std::string> playerEnvironment() const override { return {"WAYLAND_DEBUG=1"}; }
 };
+
+// DISPLAY names an X display where no server answers, so SDL tries X11 first and then Wayland.
+// What the player keeps out of X's start, the Compose file, must not reach Wayland's start:
+// there xkbcommon would read the setting too, say on standard error that it cannot read the
+// file, and lose every compose sequence. Whether the compositor's keymap, and with it the
+// Compose table, comes while SDL still starts differs from start to start: players start three
+// at a time, in three rounds.
+TEST(UnderWaylandBesideADeadXDisplay, StartsOnWaylandEachTimeAndNamesNoComposeFile) {
+    FrameSet::embedded();
+    WaylandDesktop desktop;
+    // A display number with no server's socket on this machine.
+    int number = 4321;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    const std::string display = "DISPLAY=:" + std::to_string(number);
+    struct Start {
+        TempPath stderrPath{TempPath::Kind::File, "e2e-player"};
+        std::unique_ptr<ChildProcess> player;
+    };
+    for (int round = 1; round <= 3 && !::testing::Test::HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<Start> starts(3);
+        for (Start& start : starts) {
+            start.player = desktop.launch({E2E_PLAYER_PATH}, start.stderrPath.path(), {display});
+        }
+        for (Start& start : starts) {
+            const pid_t pid = start.player->pid();
+            std::optional<WaylandWindow> window;
+            for (const auto end = Clock::now() + kDeadline;
+                 !window && Clock::now() < end && !start.player->waitForExit(0s);) {
+                window = desktop.window(pid);
+                if (window && window->width == 0) window.reset();
+                if (!window) std::this_thread::sleep_for(20ms);
+            }
+            ASSERT_TRUE(window) << "no window of the player; it said: "
+                                << readFile(start.stderrPath.path());
+            EXPECT_EQ(window->title, kCaption);
+        }
+        for (Start& start : starts) {
+            desktop.tool({"swaymsg", "[pid=" + std::to_string(start.player->pid()) + "] kill"});
+            const auto status = start.player->waitForExit(kDeadline);
+            ASSERT_TRUE(status) << "the player did not end when its window was closed";
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+                << describeWaitStatus(*status);
+            const std::string said = readFile(start.stderrPath.path());
+            EXPECT_EQ(said.find("Compose"), std::string::npos) << said;
+            EXPECT_EQ(said, "");
+        }
+    }
+}
 
 TEST_F(UnderWaylandAtScale2, DrawsEveryFrameAt1280x960OutputPixelsSharpAndEndsOnEsc) {
     // The compositor places the window in points: its size there is that at 100 %.
