@@ -4,89 +4,67 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
+class ScopedEnvironment;
 
-// What each desktop adds to SDL's window, each in files of its own that the build chooses: the
-// desktop's own (x11_desktop.cpp, wayland_desktop.cpp, windows_desktop.cpp) or, in a build
-// without it, one that answers as no such desktop would (no_x11_desktop.cpp,
-// no_wayland_desktop.cpp, no_windows_desktop.cpp). A call made on another desktop does nothing
-// and answers for the standard.
-
-namespace x11 {
-
-// SDL's name of the driver, or "" in a build without X11.
-std::string_view driver();
-// Before SDL starts: a TrueColor visual, so that no colour map stands between the frames and
-// the screen.
-void prepare();
-// Once SDL runs on X11: a lost display ends the program with one line instead of Xlib's two.
-void watchTheConnection();
-// The density the desktop asks of programs on the window's X screen (its Xft.dpi resource, as
-// the server held it when SDL connected); nullopt on another desktop.
-std::optional<int> desktopDpi(SDL_Window* window);
-// The density that the text of an X screen's resource database (the root window's
-// RESOURCE_MANAGER) names in Xft.dpi, to the nearest whole number: 96 when `resources` is null
-// or has no Xft.dpi, or its value is no number from 1 to 2880 (thirty times the standard).
-int xftDpi(const char* resources);
-// Why the window's X screen cannot show the frames (too few bits, or a colour map), or nullopt.
-std::optional<std::string> unfitScreen(SDL_Window* window);
-// Whether SDL draws the window from memory of its own into which frames copy plainly: its X11
-// surface, for packed RGB of 16 or 32 bits a pixel.
-bool plainCopyFits(SDL_Window* window);
-
-// The picture the X server paints into the window itself in the moment it maps it, so that
-// nobody ever sees the window empty. Letting go sets the window's background back to none, so
-// that later exposures keep what the program drew. Does nothing on another desktop.
+// A picture the desktop paints into the window itself in the moment it maps it, so that nobody
+// ever sees the window empty. Letting go gives the window back to what the program draws.
 class MapPicture {
 public:
-    // Readies memory for a picture of the window's size, shared with the server where it can be.
-    explicit MapPicture(SDL_Window* window);
+    virtual ~MapPicture() = default;
     // Makes a copy of `painted` (the window surface, painted before the window is first shown)
-    // the window's background.
-    void paintOnMap(const SDL_Surface& painted);
-    ~MapPicture();
-    MapPicture(const MapPicture&) = delete;
-    MapPicture& operator=(const MapPicture&) = delete;
-
-    struct Copy;  // the picture, and the memory it goes to the server through
-
-private:
-    std::unique_ptr<Copy> copy_;  // null when there is none
+    // what the window shows as it is mapped.
+    virtual void paintOnMap(const SDL_Surface& painted) = 0;
 };
 
-}  // namespace x11
+// What one desktop adds to SDL's window. Each desktop implements it in a file of its own
+// (x11_desktop.cpp, wayland_desktop.cpp, windows_desktop.cpp) and the build lists the desktops
+// it has (desktops()). Every answer here is that of a desktop that adds nothing, as SDL's other
+// drivers are.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
 
-namespace wayland {
+    // SDL's name of the desktop's driver.
+    virtual std::string_view driver() const { return ""; }
+    // Whether SDL is to be asked for this desktop, after another desktop or first.
+    virtual bool worthAsking(bool /*afterAnother*/) const { return true; }
+    // Before SDL starts, whichever desktop it then starts on.
+    virtual void prepare() const {}
+    // Settings for a start of SDL on this desktop alone, gone once it has started.
+    virtual void prepareLoneStart(ScopedEnvironment& /*forTheStart*/) const {}
+    // Once SDL runs on this desktop.
+    virtual void started() const {}
+    // The density the desktop asks of programs on the window's screen, pixels an inch; nullopt
+    // where it asks for none.
+    virtual std::optional<int> dpi(SDL_Window* /*window*/) const { return std::nullopt; }
+    // Why the window's screen cannot show the frames, or nullopt.
+    virtual std::optional<std::string> unfitScreen(SDL_Window* /*window*/) const {
+        return std::nullopt;
+    }
+    // Whether SDL draws the window from memory of its own into which frames copy plainly.
+    virtual bool plainCopyFits(SDL_Window* /*window*/) const { return false; }
+    // The picture the desktop paints as it maps the window, readied for the window's size;
+    // nullptr where it paints none.
+    virtual std::unique_ptr<MapPicture> mapPicture(SDL_Window* /*window*/) const { return nullptr; }
+    // Once the window is shown, before its first frame reaches the desktop.
+    virtual void shown(SDL_Window* /*window*/) const {}
+    // The desktop's scale of the window: pixels of `surface` a point of the window.
+    virtual int pixelsPerPoint(SDL_Window* /*window*/, const SDL_Surface& /*surface*/) const {
+        return 1;
+    }
+    // The new density `event` reports, when it says the window's density changed.
+    virtual std::optional<int> densityChange(const SDL_Event& /*event*/) const {
+        return std::nullopt;
+    }
+};
 
-// SDL's name of the driver, or "" in a build without Wayland.
-std::string_view driver();
-// Asks the compositor for the window's size as its least and its most, so that a tiling
-// compositor floats it at that size. Called once the window is shown, before its first commit.
-void askForOneSize(SDL_Window* window);
-// The compositor's scale of the window: pixels of `surface` a point of the window; 1 elsewhere.
-int pixelsPerPoint(SDL_Window* window, const SDL_Surface& surface);
+// The desktops this build has, in the order SDL is to try them; the build assembles the list.
+const std::vector<const Desktop*>& desktops();
 
-}  // namespace wayland
-
-namespace windows {
-
-// SDL's name of the driver, or "" in a build for another system.
-std::string_view driver();
-// Before SDL starts: per-monitor awareness of density (v2), as the program's manifest declares.
-void prepare();
-// Once SDL runs on Windows: the window's change of density is to come back from a pass.
-void followTheDensity();
-// The density of the monitor the window is on, pixels an inch (96 at a scale of 100 %); nullopt
-// on another desktop.
-std::optional<int> desktopDpi(SDL_Window* window);
-// The new density `event` reports, when it is Windows' message that the window's density
-// changed (it moved to a monitor of another scale, or its monitor's scale changed); else nullopt.
-std::optional<int> densityChange(const SDL_Event& event);
-// Whether SDL draws the window from memory of its own into which frames copy plainly: on Windows
-// a GDI bitmap of 32 bits a pixel.
-bool plainCopyFits(SDL_Window* window);
-
-}  // namespace windows
+// The desktop of the driver SDL runs on: a listed one, else one that adds nothing.
+const Desktop& runningDesktop();

@@ -23,8 +23,8 @@
 #include "ui/environment.hpp"
 #include "ui/idle_sleep.hpp"
 #include "ui/scaled_blit.hpp"
-#include "ui/scoped_environment.hpp"
 #include "ui/sdl_events.hpp"
+#include "ui/sdl_start.hpp"
 #include "ui/window_icon.hpp"
 
 namespace {
@@ -39,42 +39,71 @@ std::string sdlReason(const char* otherwise) {
     return said != nullptr && *said != 0 ? printable(said) : otherwise;
 }
 
+// The window the player asks for, as its failures name it.
+std::string windowAsked(const ScreenLayout& layout) {
+    return std::to_string(layout.clientWidth) + " x " + std::to_string(layout.clientHeight) +
+           " pixels on the " + SDL_GetCurrentVideoDriver() + " display";
+}
+
 // Why no window surface could be had, after SDL_GetWindowSurface failed.
 std::string cannotDraw(SDL_Window* window, const std::string& asked) {
     const std::string reason = sdlReason("SDL gave no reason");
-    if (auto unfit = x11::unfitScreen(window)) {
-        return *unfit;
-    }
+    if (auto unfit = runningDesktop().unfitScreen(window)) return *unfit;
     return "cannot draw in a window of " + asked + ": " + reason;
 }
 
-// Keeps out of SDL's start what it would make ready for what the player never uses; each
-// costs the start milliseconds. The environment is the user's again once SDL has started.
-void leaveOutOfSdlStart(ScopedEnvironment& environment, bool x11Alone) {
-    // Xlib's input method parses the locale's whole Compose file (some 5,700 lines) as SDL opens
-    // it. No command key needs a compose sequence; a user's own XCOMPOSEFILE is kept. Only in a
-    // start on X11 alone: under Wayland xkbcommon reads the variable too, and says on standard
-    // error that it cannot read /dev/null.
-    if (x11Alone) environment.setUnlessSet("XCOMPOSEFILE", "/dev/null");
-    // SDL connects to the session and system buses to ask the desktop to hold off the screen
-    // saver and to find an input method over D-Bus; the player types no text that needs one.
-    environment.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    environment.set("DBUS_SYSTEM_BUS_ADDRESS", "disabled:");
-}
-
-// The environment's value of `name`, nullopt when it is not set.
-std::optional<std::string> variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-// The density the window's desktop asks for, pixels an inch: X11's Xft.dpi, the density of the
-// Windows monitor it is on, else the standard.
-int desktopDpi(SDL_Window* window) {
-    for (const auto& dpi : {x11::desktopDpi(window), windows::desktopDpi(window)}) {
-        if (dpi) return *dpi;
+// Opens the window hidden at its size at 96 pixels an inch, and sizes it anew for the desktop's
+// density before it is first shown: on X the density comes from the server SDL has connected
+// to. A Wayland compositor gives a high-density window a surface of more pixels than its size in
+// points. Null, with `error`, when SDL cannot.
+SdlWindow openWindow(const WindowDescription& description, ScreenLayout& layout,
+                     std::string& error) {
+    SDL_ClearError();
+    SdlWindow window(SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                      SDL_WINDOWPOS_UNDEFINED,
+                                      unitsToPixels(description.clientWidth, kStandardDpi),
+                                      unitsToPixels(description.clientHeight, kStandardDpi),
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
+    const int dpi =
+        window ? runningDesktop().dpi(window.get()).value_or(kStandardDpi) : kStandardDpi;
+    layout = layOut(description, dpi);
+    if (!window) {
+        error = "cannot open a window of " + windowAsked(layout) + ": " +
+                sdlReason("SDL gave no reason");
+        return window;
     }
-    return kStandardDpi;
+    if (!layout.unscaled()) {
+        SDL_SetWindowSize(window.get(), layout.clientWidth, layout.clientHeight);
+        // Placed anew for its new size, as it was for the first one.
+        SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    const WindowIcon icon = windowIcon();
+    if (const SdlSurface picture{SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(icon.rgba.data()), icon.size, icon.size, 32, icon.size * 4,
+            SDL_PIXELFORMAT_RGBA32)}) {
+        SDL_SetWindowIcon(window.get(), picture.get());  // SDL keeps a copy
+    }
+    return window;
+}
+
+// Chooses how SDL backs the window's surface and has it made; false, with `error`, when there
+// is none. SDL settles that once, at the first surface it makes, so the choice comes before. A
+// plain copy into the window's own memory where the desktop has one for this screen: no GL
+// context, with its threads and memory, for pictures the processor draws, and scales where the
+// desktop asks, itself. Elsewhere (Wayland, screens of 30 bits) the surface is a texture of
+// SDL's renderer.
+bool readySurface(SDL_Window* window, const ScreenLayout& layout, std::string& error) {
+    const bool plainCopy = runningDesktop().plainCopyFits(window);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, plainCopy ? "0" : "1");
+    SDL_ClearError();
+    SDL_Surface* const screen = SDL_GetWindowSurface(window);
+    if (screen == nullptr) {
+        error = cannotDraw(window, windowAsked(layout));
+        return false;
+    }
+    // Fresh shared memory, first touched by the first paint.
+    prefaultForWriting(screen->pixels, static_cast<std::size_t>(screen->pitch) * screen->h);
+    return true;
 }
 
 }  // namespace
@@ -82,8 +111,7 @@ int desktopDpi(SDL_Window* window) {
 std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription& description,
                                                          std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    x11::prepare();
-    windows::prepare();
+    for (const Desktop* desktop : desktops()) desktop->prepare();
     // The window class (the app id under Wayland) names the desktop entry, so that a task bar
     // groups the window with its launcher and shows its icon.
     setEnvironmentDefault("SDL_VIDEO_X11_WMCLASS", PLAYER_APP_ID);
@@ -91,108 +119,15 @@ std::unique_ptr<SdlWindowSystem> SdlWindowSystem::create(const WindowDescription
         // Empty, SDL would try every driver it has, down to one that shows nothing.
         unsetEnvironment("SDL_VIDEODRIVER");
     }
-    DisplayFacts facts;
-    facts.display = variable("DISPLAY");
-    facts.waylandDisplay = variable("WAYLAND_DISPLAY");
-    facts.runtimeDir = variable("XDG_RUNTIME_DIR");
-    facts.videoDriver = variable("SDL_VIDEODRIVER");
-    facts.playerHasWayland = !wayland::driver().empty();
-    // SDL_VIDEODRIVER in the environment wins. Else only a desktop will do: without one SDL
-    // would settle for its offscreen driver and run on with no window anyone can see. Wayland
-    // beside X11 needs its runtime folder; without it, asking only prints a complaint.
-    if (facts.videoDriver) {
-        facts.driversAsked = *facts.videoDriver;
-    } else {
-        std::string& drivers = facts.driversAsked;
-        drivers = x11::driver();
-        if (drivers.empty() || runtimeFolder(facts.runtimeDir)) {
-            drivers += (drivers.empty() ? "" : ",") + std::string(wayland::driver());
-        }
-        if (!windows::driver().empty()) {
-            drivers += (drivers.empty() ? "" : ",") + std::string(windows::driver());
-        }
-    }
-    bool started = false;
-    for (const std::string& drivers : sdlStarts(facts)) {
-        ScopedEnvironment forTheStart;
-        leaveOutOfSdlStart(forTheStart, SDL_strcasecmp(drivers.c_str(), "x11") == 0);
-        // Over SDL_VIDEODRIVER, which this list is taken from.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
-        SDL_ClearError();
-        started = SDL_Init(SDL_INIT_VIDEO) == 0;
-        if (started) break;
-        facts.sdlError = SDL_GetError();  // first, before any other call of SDL's
-        // SDL's words when no driver of the list could even connect: the next list may.
-        if (facts.sdlError != drivers + " not available") {
-            facts.driverConnected = true;
-            break;
-        }
-    }
-    if (!started) {
-        if (const auto socket = waylandSocket(facts.waylandDisplay, facts.runtimeDir)) {
-            std::error_code ignored;
-            facts.waylandSocketThere = std::filesystem::exists(*socket, ignored);
-        }
-        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-            facts.drivers.emplace_back(SDL_GetVideoDriver(i));
-        }
-        error = displayFailure(facts);
-        return nullptr;
-    }
+    if (!startSdlOnADesktop(error)) return nullptr;
     SdlVideo video(&kSdlStarted);  // SDL_Quit from here on, whichever way this returns
-    x11::watchTheConnection();
-    windows::followTheDensity();
+    runningDesktop().started();
     // Nothing dropped on the window is taken; SDL would hold each file name until handed out.
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
-    // Made hidden at its size at 96 pixels an inch, and sized anew for the desktop's density
-    // before it is first shown: on X the density comes from the server SDL has connected to. A
-    // Wayland compositor gives a high-density window a surface of more pixels than its size in
-    // points.
-    SDL_ClearError();
-    SdlWindow window(SDL_CreateWindow(description.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                      SDL_WINDOWPOS_UNDEFINED,
-                                      unitsToPixels(description.clientWidth, kStandardDpi),
-                                      unitsToPixels(description.clientHeight, kStandardDpi),
-                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI));
-    const ScreenLayout layout =
-        layOut(description, window ? desktopDpi(window.get()) : kStandardDpi);
-    const auto asked = [&layout] {
-        return std::to_string(layout.clientWidth) + " x " + std::to_string(layout.clientHeight) +
-               " pixels on the " + SDL_GetCurrentVideoDriver() + " display";
-    };
-    if (!window) {
-        error = "cannot open a window of " + asked() + ": " + sdlReason("SDL gave no reason");
-        return nullptr;
-    }
-    if (!layout.unscaled()) {
-        SDL_SetWindowSize(window.get(), layout.clientWidth, layout.clientHeight);
-        // Placed anew for its new size, as it was for the first one.
-        SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
-
-    const WindowIcon icon = windowIcon();
-    if (const SdlSurface picture{SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint8_t*>(icon.rgba.data()), icon.size, icon.size, 32, icon.size * 4,
-            SDL_PIXELFORMAT_RGBA32)}) {
-        SDL_SetWindowIcon(window.get(), picture.get());  // SDL keeps a copy
-    }
-    // SDL settles how it backs window surfaces once, at the first one it makes, so the choice
-    // comes before. A plain copy into the window's own memory where SDL has one for this
-    // screen: no GL context, with its threads and memory, for pictures the processor draws,
-    // and scales where the desktop asks, itself.
-    // Elsewhere (Wayland, screens of 30 bits) the surface is a texture of SDL's renderer.
-    const bool plainCopy = x11::plainCopyFits(window.get()) || windows::plainCopyFits(window.get());
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, plainCopy ? "0" : "1");
-    SDL_ClearError();
-    SDL_Surface* const screen = SDL_GetWindowSurface(window.get());
-    if (screen == nullptr) {
-        error = cannotDraw(window.get(), asked());
-        return nullptr;
-    }
-    // Fresh shared memory, first touched by the first paint.
-    prefaultForWriting(screen->pixels, static_cast<std::size_t>(screen->pitch) * screen->h);
-
+    ScreenLayout layout;
+    SdlWindow window = openWindow(description, layout, error);
+    if (!window || !readySurface(window.get(), layout, error)) return nullptr;
     // Frame 0 decodes while the window is readied for showing; the others once it is on screen.
     // Not earlier: a thread filling fresh memory while SDL starts slows SDL's start by more than
     // frame 0 takes to decode. Surfaces of SDL_PIXELFORMAT_RGB888 are 32-bit numbers
@@ -248,12 +183,12 @@ void SdlWindowSystem::show() {
     // The window comes with frame 0 already in it: painted, strips and all, while the window is
     // hidden, then shown and presented at once. Until the loading shows it, frame 0 is the
     // drawing area's frame.
-    x11::MapPicture onMap(window_.get());  // made ready while frame 0 decodes
+    const auto onMap = runningDesktop().mapPicture(window_.get());  // readied as frame 0 decodes
     frame_ = frame(0);
     SDL_Surface* const screen = paint();
-    if (screen != nullptr) onMap.paintOnMap(*screen);
+    if (screen != nullptr && onMap) onMap->paintOnMap(*screen);
     SDL_ShowWindow(window_.get());
-    wayland::askForOneSize(window_.get());
+    runningDesktop().shown(window_.get());
     if (screen != nullptr) putOnScreen();
 }
 
@@ -298,7 +233,7 @@ void SdlWindowSystem::translate(const SDL_Event& event, std::vector<Event>& even
                 break;
         }
     }
-    if (const auto dpi = windows::densityChange(event)) {
+    if (const auto dpi = runningDesktop().densityChange(event)) {
         followDensity(*dpi);
     }
     translateEvent(event, PointerMapping{layout_.scale, pixelsPerPoint_}, events);
@@ -376,7 +311,7 @@ void SdlWindowSystem::followDensity(int dpi) {
 }
 
 void SdlWindowSystem::fitToSurface(const SDL_Surface& screen) {
-    pixelsPerPoint_ = wayland::pixelsPerPoint(window_.get(), screen);
+    pixelsPerPoint_ = runningDesktop().pixelsPerPoint(window_.get(), screen);
     layout_ = layOut(description_, dpi_ * pixelsPerPoint_);
 }
 

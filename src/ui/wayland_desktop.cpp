@@ -1,12 +1,16 @@
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <xdg-shell-client-protocol.h>
 
 #include "ui/desktop.hpp"
 
-namespace wayland {
+#include "ui/display_failure.hpp"
 
-std::string_view driver() { return "wayland"; }
+namespace wayland {
 
 // SDL 2.26 asks a Wayland compositor for no size limits on a window that cannot be resized, as
 // it asks X11 window managers; SDL makes the toplevel when the window is shown, and the
@@ -32,4 +36,28 @@ int pixelsPerPoint(SDL_Window* window, const SDL_Surface& surface) {
     return points > 0 && surface.w > points ? (surface.w + points / 2) / points : 1;
 }
 
+// libwayland's, through SDL's driver of that name.
+class WaylandDesktop final : public Desktop {
+public:
+    std::string_view driver() const override { return "wayland"; }
+    // Beside another desktop only where its runtime folder is: without one, libwayland has no
+    // socket to look for and asking only prints a complaint.
+    bool worthAsking(bool afterAnother) const override {
+        const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+        return !afterAnother ||
+               runtimeFolder(runtimeDir != nullptr ? std::optional<std::string>(runtimeDir)
+                                                   : std::nullopt);
+    }
+    // The window's size as its least and its most, so that a tiling compositor floats it.
+    void shown(SDL_Window* window) const override { askForOneSize(window); }
+    int pixelsPerPoint(SDL_Window* window, const SDL_Surface& surface) const override {
+        return wayland::pixelsPerPoint(window, surface);
+    }
+};
+
 }  // namespace wayland
+
+const Desktop& waylandDesktop() {
+    static const wayland::WaylandDesktop desktop;
+    return desktop;
+}

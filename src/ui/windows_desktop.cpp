@@ -6,6 +6,7 @@
 
 #include "ui/desktop.hpp"
 #include "ui/screen_density.hpp"
+#include "ui/windows_desktop.hpp"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -23,15 +24,6 @@ bool onWindows() {
 }  // namespace
 
 namespace windows {
-
-std::string_view driver() { return "windows"; }
-
-void prepare() {
-    // The manifest declares per-monitor awareness (v2), so that Windows neither stretches the
-    // window's bitmap nor hides the monitor's density; SDL asks for it as well, for a build of
-    // the program that runs without its manifest.
-    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-}
 
 void followTheDensity() {
     // WM_DPICHANGED reaches the program only as one of SDL's window-manager events.
@@ -68,4 +60,30 @@ bool plainCopyFits(SDL_Window*) {
     return onWindows();
 }
 
+// Windows' own, through SDL's driver of that name.
+class WindowsDesktop final : public Desktop {
+public:
+    std::string_view driver() const override { return "windows"; }
+    void prepare() const override {
+        // The manifest declares per-monitor awareness (v2), so that Windows neither stretches
+        // the window's bitmap nor hides the monitor's density; SDL asks for it as well, for a
+        // build of the program that runs without its manifest.
+        SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    }
+    // The window's change of density is to come back from a pass.
+    void started() const override { followTheDensity(); }
+    // The density of the monitor the window is on (96 at a scale of 100 %).
+    std::optional<int> dpi(SDL_Window* window) const override { return desktopDpi(window); }
+    // A GDI bitmap of 32 bits a pixel.
+    bool plainCopyFits(SDL_Window* window) const override { return windows::plainCopyFits(window); }
+    std::optional<int> densityChange(const SDL_Event& event) const override {
+        return windows::densityChange(event);
+    }
+};
+
 }  // namespace windows
+
+const Desktop& windowsDesktop() {
+    static const windows::WindowsDesktop desktop;
+    return desktop;
+}

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "ui/desktop.hpp"
+#include "ui/windows_desktop.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The density an X desktop asks for, from its resource database.
 #include <gtest/gtest.h>
 
-#include "ui/desktop.hpp"
+#include "ui/x11_desktop.hpp"
 
 namespace {
 
