@@ -214,25 +214,7 @@ TEST_F(PlayerTest, StarStopsOneFrameOnThenStarAndSlashStepAndPlusRunsAgain) {
         "*", 2, run, [&run](int t, int) { return std::vector<int>{run(t) + 1}; }, 1, at));
     EXPECT_TRUE(watcher_->holds(at, kStopped)) << "not stopped: " << watcher_->history();
 
-    struct Step {
-        const char* key;
-        int by;
-    };
-    const Step steps[] = {{"*", +1}, {"/", -1}, {"/", -1}, {".", +1}, {"/", -1}};
-    for (const Step& step : steps) {
-        type(step.key);
-        at = ring(at + step.by);
-        ASSERT_TRUE(watcher_->waitForFrame(at, kKeyEffect))
-            << "after \"" << step.key << "\": " << watcher_->history();
-        EXPECT_TRUE(watcher_->holds(at, kStopped))
-            << "not stopped after \"" << step.key << "\": " << watcher_->history();
-    }
-
-    // "+" jumps two frames and runs forward again.
-    type("+");
-    EXPECT_EQ(watcher_->nextFrames(3, kKeyEffect),
-              FrameSet::embedded().shown({at + 2, at + 3, at + 4}))
-        << watcher_->history();
+    expectKeyWalk(at, kStopped, kKeyEffect, [this](const std::string& key) { type(key); });
 }
 
 // Swing mode steps over the marker frames 18 to 26 by position 0 to 8 and turns at either end.

@@ -115,25 +115,7 @@ TEST_F(WinePlayerTest, StarStopsOnTheNextFrameDotAndSlashStepAndPlusRunsAgain) {
     int at = stop;
     EXPECT_TRUE(watcher_->holds(at, hold)) << "not stopped: " << watcher_->history();
 
-    struct Step {
-        const char* key;
-        int by;
-    };
-    const Step steps[] = {{".", +1}, {"/", -1}, {"*", +1}, {"/", -1}, {"/", -1}};
-    for (const Step& step : steps) {
-        type(step.key);
-        at = ring(at + step.by);
-        ASSERT_TRUE(watcher_->waitForFrame(at, kKeyEffect))
-            << "after \"" << step.key << "\": " << watcher_->history();
-        EXPECT_TRUE(watcher_->holds(at, hold))
-            << "not stopped after \"" << step.key << "\": " << watcher_->history();
-    }
-
-    // "+" jumps two frames and runs forward again.
-    type("+");
-    EXPECT_EQ(watcher_->nextFrames(3, kKeyEffect),
-              FrameSet::embedded().shown({at + 2, at + 3, at + 4}))
-        << watcher_->history();
+    expectKeyWalk(at, hold, kKeyEffect, [this](const std::string& key) { type(key); });
 }
 
 TEST_F(WinePlayerTest, PointerSpeedsUpAtTheTopLeftCornerAndScrubsAfterAClick) {
