@@ -379,23 +379,8 @@ TEST_F(PlayerTest, PointerOverTheWindowSpeedsUpAndScrubsAfterAClick) {
                          << watcher_->history();
 }
 
-// Every way to end the program ends it at once with exit status 0.
-enum class EndRequest { EscapeKey, DoubleClick, CloseRequest };
-
-std::string nameOf(EndRequest request) {
-    switch (request) {
-        case EndRequest::EscapeKey:
-            return "EscapeKey";
-        case EndRequest::DoubleClick:
-            return "DoubleClick";
-        case EndRequest::CloseRequest:
-            return "CloseRequest";
-    }
-    return "Unknown";
-}
-
-void PrintTo(EndRequest request, std::ostream* out) { *out << nameOf(request); }
-
+// Every way to end the program ends it at once with exit status 0. A bare X server has no window
+// manager, so no close button.
 class PlayerEndTest : public PlayerTest, public ::testing::WithParamInterface<EndRequest> {};
 
 TEST_P(PlayerEndTest, EndsTheProgramWithStatusZero) {
@@ -404,26 +389,13 @@ TEST_P(PlayerEndTest, EndsTheProgramWithStatusZero) {
         << watcher_->history();
     ASSERT_FALSE(session_->process().waitForExit(0s).has_value()) << "ended by itself";
 
-    switch (GetParam()) {
-        case EndRequest::EscapeKey:
-            session_->xdotool({"key", "Escape"});
-            break;
-        case EndRequest::DoubleClick:
-            movePointer(100, 100);
-            session_->xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
-            break;
-        case EndRequest::CloseRequest:
-            session_->sendCloseRequest();
-            break;
-    }
+    session_->requestEnd(GetParam());
     expectEndWithStatusZero(session_->process());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, PlayerEndTest,
                          ::testing::Values(EndRequest::EscapeKey, EndRequest::DoubleClick,
                                            EndRequest::CloseRequest),
-                         [](const ::testing::TestParamInfo<EndRequest>& info) {
-                             return nameOf(info.param);
-                         });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
