@@ -20,8 +20,9 @@ std::string judgeRun(const std::vector<Change>& seen, int first, int direction,
             std::ostringstream said;
             said << "frame " << change.frame << " came where the run from " << first
                  << (direction > 0 ? " forward" : " backward") << " shows";
-            for (int i = at + 1; i <= most; ++i)
+            for (int i = at + 1; i <= most; ++i) {
                 said << (i == at + 1 ? " " : " or ") << runFrame(i);
+            }
             said << " (looks " << std::chrono::duration<double>(gap).count()
                  << " s apart, a step at least " << std::chrono::duration<double>(step).count()
                  << " s)";

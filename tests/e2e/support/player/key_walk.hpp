@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <iterator>
 #include <string>
@@ -32,8 +33,8 @@ static_assert(
     }(),
     "only the walk's last key may set the animation running");
 
-// A step at the start pace, a frame a second, lasts longer than this on any machine: no pause
-// ends early.
+// A step at the start pace lasts longer than this on any machine: its pause alone, a million idle
+// steps of a microsecond against a steady clock, ends no sooner than a second after it began.
 inline constexpr Clock::duration kStartStepAtLeast = std::chrono::milliseconds(800);
 
 // Whether `seen`, the changes that came after a key set a stopped animation running, show the
