@@ -4,18 +4,19 @@
 // drawing area must be one of the 28. Besides the sanitizers' reports, a broken promise ends
 // the run.
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "description/window_description.hpp"
 #include "engine/main_form.hpp"
 #include "event_script.hpp"
 #include "session.hpp"
+#include "state_invariants.hpp"
 #include "ui/screen_density.hpp"
 #include "ui/sdl_events.hpp"
 
@@ -27,23 +28,12 @@ void require(bool holds, const char* promise) {
     std::abort();
 }
 
-bool isFlag(std::int16_t value) { return value == 0 || value == 1; }
-
 void checkState(const MainForm& form) {
-    require(form.command >= -2 && form.command <= 3, "the command code is one of -2 to 3");
-    require(isFlag(form.runningBackward) && isFlag(form.forwardCommanded),
-            "the direction flags are 0 or 1");
-    require(!(form.runningBackward == 1 && form.forwardCommanded == 1),
-            "never backward and forward at once");
-    require(form.command != 0 || (form.runningBackward == 0 && form.forwardCommanded == 0),
-            "stopped means no direction");
-    require(form.position >= -8 && form.position <= 27, "the position lies from -8 to 27");
-    require(isFlag(form.playMode) && isFlag(form.pointerMode), "the modes are 0 or 1");
-    require(form.savedCommand >= -2 && form.savedCommand <= 3 &&
-                isFlag(form.savedRunningBackward) && isFlag(form.savedForwardCommanded),
-            "the saved motion is a motion");
-    require(!std::isnan(form.pauseLength) && !std::isnan(form.lastScrubY),
-            "the pace and the last Y are numbers");
+    const std::string_view broken = brokenPromise(form);
+    if (broken.empty()) return;
+    std::fprintf(stderr, "broken promise: %.*s; %s\n", static_cast<int>(broken.size()),
+                 broken.data(), describeState(form).c_str());
+    std::abort();
 }
 
 // The program's window as its stream describes it: a client area of 9645 x 7260 units, the

@@ -65,9 +65,9 @@ std::string listed(const std::set<std::string>& names) {
 // What fails to start, with a display there to start on.
 enum class Part { Openbox, PlayerSession };
 
-const char* nameOf(Part part) { return part == Part::Openbox ? "Openbox" : "PlayerSession"; }
-
-void PrintTo(Part part, std::ostream* out) { *out << nameOf(part); }
+void PrintTo(Part part, std::ostream* out) {
+    *out << (part == Part::Openbox ? "Openbox" : "PlayerSession");
+}
 
 class MissingTool : public ::testing::TestWithParam<Part> {};
 
@@ -89,16 +89,14 @@ TEST_P(MissingTool, ThrowsAndLeavesNothingInTheTemporaryFolder) {
             }
         }
         EXPECT_EQ(listed(entriesOf(temporary.path())), listed(before))
-            << "left behind by the " << nameOf(GetParam()) << " that failed";
+            << "left behind by the " << ::testing::PrintToString(GetParam()) << " that failed";
     }
     EXPECT_EQ(listed(entriesOf(temporary.path())), listed({}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPart, MissingTool,
                          ::testing::Values(Part::Openbox, Part::PlayerSession),
-                         [](const ::testing::TestParamInfo<Part>& info) {
-                             return std::string(nameOf(info.param));
-                         });
+                         ::testing::PrintToStringParamName());
 
 // Xvfb itself missing: the display throws as it did, and its log goes too.
 TEST(MissingServer, ThrowsAndLeavesNothingInTheTemporaryFolder) {

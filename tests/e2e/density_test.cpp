@@ -92,9 +92,7 @@ TEST_P(AtTheDesktopsDensity, SizesTheWindowAndShowsEveryFrameAtThatScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, AtTheDesktopsDensity, ::testing::Values(k96, k144, k192),
-                         [](const ::testing::TestParamInfo<Density>& info) {
-                             return std::string(info.param.name);
-                         });
+                         ::testing::PrintToStringParamName());
 
 // Steps a second seen with the pointer resting on the bottom-right pixel of the client area.
 struct Pace {

@@ -165,9 +165,9 @@ TEST(UnderOpenbox, StartsPlayingWithoutTheKeyboardFocus) {
 // can bring the frame back; the frame it had stopped on must come back and stay.
 enum class Hiding { Covered, Minimised };
 
-const char* nameOf(Hiding hiding) { return hiding == Hiding::Covered ? "Covered" : "Minimised"; }
-
-void PrintTo(Hiding hiding, std::ostream* out) { *out << nameOf(hiding); }
+void PrintTo(Hiding hiding, std::ostream* out) {
+    *out << (hiding == Hiding::Covered ? "Covered" : "Minimised");
+}
 
 class HiddenAndShownAgain : public ::testing::TestWithParam<Hiding> {};
 
@@ -296,9 +296,7 @@ TEST(UnderOpenbox, TheFirstClickOnTheWindowWithoutTheFocusTogglesScrubbing) {
 // it steps as fast as it can with the pointer on the drawing area's top-left corner (k = 0).
 enum class Pace { Start, Fastest };
 
-const char* nameOf(Pace pace) { return pace == Pace::Start ? "Start" : "Fastest"; }
-
-void PrintTo(Pace pace, std::ostream* out) { *out << nameOf(pace); }
+void PrintTo(Pace pace, std::ostream* out) { *out << (pace == Pace::Start ? "Start" : "Fastest"); }
 
 class LosingTheDisplay : public ::testing::TestWithParam<Pace> {};
 

@@ -214,25 +214,7 @@ TEST_F(PlayerTest, StarStopsOneFrameOnThenStarAndSlashStepAndPlusRunsAgain) {
         "*", 2, run, [&run](int t, int) { return std::vector<int>{run(t) + 1}; }, 1, at));
     EXPECT_TRUE(watcher_->holds(at, kStopped)) << "not stopped: " << watcher_->history();
 
-    struct Step {
-        const char* key;
-        int by;
-    };
-    const Step steps[] = {{"*", +1}, {"/", -1}, {"/", -1}, {".", +1}, {"/", -1}};
-    for (const Step& step : steps) {
-        type(step.key);
-        at = ring(at + step.by);
-        ASSERT_TRUE(watcher_->waitForFrame(at, kKeyEffect))
-            << "after \"" << step.key << "\": " << watcher_->history();
-        EXPECT_TRUE(watcher_->holds(at, kStopped))
-            << "not stopped after \"" << step.key << "\": " << watcher_->history();
-    }
-
-    // "+" jumps two frames and runs forward again.
-    type("+");
-    EXPECT_EQ(watcher_->nextFrames(3, kKeyEffect),
-              FrameSet::embedded().shown({at + 2, at + 3, at + 4}))
-        << watcher_->history();
+    expectKeyWalk(at, kStopped, kKeyEffect, [this](const std::string& key) { type(key); });
 }
 
 // Swing mode steps over the marker frames 18 to 26 by position 0 to 8 and turns at either end.
@@ -397,23 +379,8 @@ TEST_F(PlayerTest, PointerOverTheWindowSpeedsUpAndScrubsAfterAClick) {
                          << watcher_->history();
 }
 
-// Every way to end the program ends it at once with exit status 0.
-enum class EndRequest { EscapeKey, DoubleClick, CloseRequest };
-
-std::string nameOf(EndRequest request) {
-    switch (request) {
-        case EndRequest::EscapeKey:
-            return "EscapeKey";
-        case EndRequest::DoubleClick:
-            return "DoubleClick";
-        case EndRequest::CloseRequest:
-            return "CloseRequest";
-    }
-    return "Unknown";
-}
-
-void PrintTo(EndRequest request, std::ostream* out) { *out << nameOf(request); }
-
+// Every way to end the program ends it at once with exit status 0. A bare X server has no window
+// manager, so no close button.
 class PlayerEndTest : public PlayerTest, public ::testing::WithParamInterface<EndRequest> {};
 
 TEST_P(PlayerEndTest, EndsTheProgramWithStatusZero) {
@@ -422,26 +389,13 @@ TEST_P(PlayerEndTest, EndsTheProgramWithStatusZero) {
         << watcher_->history();
     ASSERT_FALSE(session_->process().waitForExit(0s).has_value()) << "ended by itself";
 
-    switch (GetParam()) {
-        case EndRequest::EscapeKey:
-            session_->xdotool({"key", "Escape"});
-            break;
-        case EndRequest::DoubleClick:
-            movePointer(100, 100);
-            session_->xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
-            break;
-        case EndRequest::CloseRequest:
-            session_->sendCloseRequest();
-            break;
-    }
+    session_->requestEnd(GetParam());
     expectEndWithStatusZero(session_->process());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, PlayerEndTest,
                          ::testing::Values(EndRequest::EscapeKey, EndRequest::DoubleClick,
                                            EndRequest::CloseRequest),
-                         [](const ::testing::TestParamInfo<EndRequest>& info) {
-                             return nameOf(info.param);
-                         });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -73,9 +73,7 @@ INSTANTIATE_TEST_SUITE_P(X11, OnEveryScreen,
                                            Screen{"Depth16", {16, true}, 7},
                                            Screen{"Depth15", {15, true}, 7},
                                            Screen{"Depth30", {30, true}, 0}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                             return std::string(info.param.name);
-                         });
+                         ::testing::PrintToStringParamName());
 
 // The window comes with frame 0 in it: every look at it, from the first moment it is mapped
 // to the first step, shows frame 0, strips and all; never an empty, grey or half-drawn window.
@@ -130,14 +128,16 @@ TEST_P(FromItsFirstSight, TheWindowShowsFrameZeroUntilTheFirstStep) {
     session.disconnect();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    X11, FromItsFirstSight,
-    ::testing::Values(FirstSight{"Depth24", {24, true}, 0, false},
-                      FirstSight{"Depth24WithoutSharedMemory", {24, false}, 0, false},
-                      FirstSight{"Depth16", {16, true}, 7, false},
-                      FirstSight{"Depth30", {30, true}, 0, false},
-                      FirstSight{"Depth24UnderOpenbox", {24, true}, 0, true}),
-    [](const ::testing::TestParamInfo<FirstSight>& info) { return std::string(info.param.name); });
+constexpr FirstSight kFirstSights[] = {
+    {"Depth24", {24, true}, 0, false},
+    {"Depth24WithoutSharedMemory", {24, false}, 0, false},
+    {"Depth16", {16, true}, 7, false},
+    {"Depth30", {30, true}, 0, false},
+    {"Depth24UnderOpenbox", {24, true}, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(X11, FromItsFirstSight, ::testing::ValuesIn(kFirstSights),
+                         ::testing::PrintToStringParamName());
 
 TEST(OnAScreenOf8Bits, SaysInOneLineWhatItNeedsAndEndsWithStatus1) {
     VirtualDisplay display({8, true});

@@ -327,4 +327,17 @@ TEST_F(UnderWaylandAtScale2, DrawsEveryFrameAt1280x960OutputPixelsSharpAndEndsOn
     }
 }
 
+// The walk of keys every desktop types, typed by a virtual keyboard: each key that steps shows
+// its frame and the animation stays there; '+' runs it again.
+TEST_F(UnderWayland, TheKeysStepAStoppedAnimationAsOnEveryDesktop) {
+    ASSERT_TRUE(watcher_->waitForChange(kDeadline)) << "no frame on screen";
+    const auto stopped = stopWithStar();
+    ASSERT_TRUE(stopped) << "the animation ran on after '*'; " << watcher_->history();
+    expectKeyWalk(*stopped, kStopped, kDeadline, [this](const std::string& key) {
+        desktop_->tool({"wtype", key});
+    });
+    if (HasFatalFailure()) return;
+    expectEndOnEsc();
+}
+
 }  // namespace

@@ -115,25 +115,7 @@ TEST_F(WinePlayerTest, StarStopsOnTheNextFrameDotAndSlashStepAndPlusRunsAgain) {
     int at = stop;
     EXPECT_TRUE(watcher_->holds(at, hold)) << "not stopped: " << watcher_->history();
 
-    struct Step {
-        const char* key;
-        int by;
-    };
-    const Step steps[] = {{".", +1}, {"/", -1}, {"*", +1}, {"/", -1}, {"/", -1}};
-    for (const Step& step : steps) {
-        type(step.key);
-        at = ring(at + step.by);
-        ASSERT_TRUE(watcher_->waitForFrame(at, kKeyEffect))
-            << "after \"" << step.key << "\": " << watcher_->history();
-        EXPECT_TRUE(watcher_->holds(at, hold))
-            << "not stopped after \"" << step.key << "\": " << watcher_->history();
-    }
-
-    // "+" jumps two frames and runs forward again.
-    type("+");
-    EXPECT_EQ(watcher_->nextFrames(3, kKeyEffect),
-              FrameSet::embedded().shown({at + 2, at + 3, at + 4}))
-        << watcher_->history();
+    expectKeyWalk(at, hold, kKeyEffect, [this](const std::string& key) { type(key); });
 }
 
 TEST_F(WinePlayerTest, PointerSpeedsUpAtTheTopLeftCornerAndScrubsAfterAClick) {
@@ -154,24 +136,6 @@ TEST_F(WinePlayerTest, PointerSpeedsUpAtTheTopLeftCornerAndScrubsAfterAClick) {
 }
 
 // Every way to end the program ends it with exit status 0, which comes back as wine's own.
-enum class EndRequest { EscapeKey, DoubleClick, CloseRequest, CloseButton };
-
-std::string nameOf(EndRequest request) {
-    switch (request) {
-        case EndRequest::EscapeKey:
-            return "EscapeKey";
-        case EndRequest::DoubleClick:
-            return "DoubleClick";
-        case EndRequest::CloseRequest:
-            return "CloseRequest";
-        case EndRequest::CloseButton:
-            return "CloseButton";
-    }
-    return "Unknown";
-}
-
-void PrintTo(EndRequest request, std::ostream* out) { *out << nameOf(request); }
-
 class WinePlayerEndTest : public WinePlayerTest,
                           public ::testing::WithParamInterface<EndRequest> {};
 
@@ -182,38 +146,14 @@ TEST_P(WinePlayerEndTest, EndsTheProgramWithStatusZero) {
         << watcher_->history();
     ASSERT_FALSE(session_->process().waitForExit(0s).has_value()) << "ended by itself";
 
-    switch (GetParam()) {
-        case EndRequest::EscapeKey:
-            session_->xdotool({"key", "Escape"});
-            break;
-        case EndRequest::DoubleClick:
-            movePointer(100, 100);
-            session_->xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
-            break;
-        case EndRequest::CloseRequest:
-            // WM_DELETE_WINDOW, as a window manager sends it.
-            session_->sendCloseRequest();
-            break;
-        case EndRequest::CloseButton: {
-            SyntheticInput input(display_->name());
-            const auto button = closeButtonOf(input.display(), session_->window());
-            ASSERT_TRUE(button.has_value()) << "no close button in the window's title bar";
-            input.moveTo(button->centreX(), button->centreY());
-            input.button(1, true);
-            input.button(1, false);
-            input.sync();
-            break;
-        }
-    }
+    session_->requestEnd(GetParam());
     expectEndWithStatusZero(session_->process());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, WinePlayerEndTest,
                          ::testing::Values(EndRequest::EscapeKey, EndRequest::DoubleClick,
                                            EndRequest::CloseRequest, EndRequest::CloseButton),
-                         [](const ::testing::TestParamInfo<EndRequest>& info) {
-                             return nameOf(info.param);
-                         });
+                         ::testing::PrintToStringParamName());
 
 // Windows' scale setting of 150 %, as Wine keeps it: 144 pixels an inch. The client area is
 // 9645 x 7260 units at 144 / 1440 pixels a unit, 964.5 x 726 to the nearest pixel, halves up;

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "session.hpp"
+#include "state_invariants.hpp"
 
 namespace {
 
@@ -239,6 +241,43 @@ float paceAfter(const std::vector<Event>& events, float k, std::int16_t nmAfter)
     return k;
 }
 
+TEST(Invariants, EachBrokenPromiseIsNamedAndTheBoundsAreKept) {
+    // A state of its own for each promise, at its bound and one past it, every other field as
+    // before the activation: the checker must name the promise broken, and only past the bound.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        AnimationState state;
+        std::string_view broken;  // empty: none
+    } cases[] = {
+        {{}, ""},
+        {{.pauseLength = 1000000, .command = 1, .forwardCommanded = 1}, ""},
+        {{.command = -2}, ""},
+        {{.command = -3}, "the command code is one of -2 to 3"},
+        {{.command = 4}, "the command code is one of -2 to 3"},
+        {{.command = 1, .runningBackward = 2}, "the direction flags are 0 or 1"},
+        {{.command = 1, .forwardCommanded = -1}, "the direction flags are 0 or 1"},
+        {{.command = 1, .runningBackward = 1, .forwardCommanded = 1},
+         "never backward and forward at once"},
+        {{.command = 0, .runningBackward = 1}, "stopped means no direction"},
+        {{.command = 0, .forwardCommanded = 1}, "stopped means no direction"},
+        {{.position = -8}, ""},
+        {{.position = 27}, ""},
+        {{.position = -9}, "the position lies from -8 to 27"},
+        {{.position = 28}, "the position lies from -8 to 27"},
+        {{.playMode = 2}, "the modes are 0 or 1"},
+        {{.pointerMode = -1}, "the modes are 0 or 1"},
+        {{.savedCommand = 3, .savedRunningBackward = 1}, ""},
+        {{.savedCommand = 4}, "the saved motion is a motion"},
+        {{.savedRunningBackward = 2}, "the saved motion is a motion"},
+        {{.savedForwardCommanded = -1}, "the saved motion is a motion"},
+        {{.pauseLength = nan}, "the pace and the last Y are numbers"},
+        {{.lastScrubY = nan}, "the pace and the last Y are numbers"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(brokenPromise(c.state), c.broken) << describeState(c.state);
+    }
+}
+
 TEST(Invariants, HoldUnderRandomInput) {
     // Every mixture of keys, clicks and motion keeps the state inside its ranges, checked after
     // the handlers of every pass from the first loading pass on, whatever the motion does.
@@ -282,14 +321,7 @@ TEST(Invariants, HoldUnderRandomInput) {
                 ASSERT_EQ(f.runningBackward, 0) << "pass " << pass;
                 ASSERT_EQ(f.forwardCommanded, 0) << "pass " << pass;
             }
-            ASSERT_TRUE(f.command >= -2 && f.command <= 3) << f.command;
-            ASSERT_FALSE(f.runningBackward == 1 && f.forwardCommanded == 1);
-            ASSERT_TRUE(f.command != 0 || (f.runningBackward == 0 && f.forwardCommanded == 0));
-            ASSERT_TRUE(f.position >= -8 && f.position <= 27) << f.position;
-            ASSERT_TRUE(f.playMode == 0 || f.playMode == 1);
-            ASSERT_TRUE(f.pointerMode == 0 || f.pointerMode == 1);
-            ASSERT_TRUE(f.runningBackward == 0 || f.runningBackward == 1);
-            ASSERT_TRUE(f.forwardCommanded == 0 || f.forwardCommanded == 1);
+            ASSERT_EQ(brokenPromise(f), "") << "pass " << pass << ": " << describeState(f);
         };
         session.activate();
         if (::testing::Test::HasFailure()) return;

@@ -10,10 +10,12 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "frame_set.hpp"
+#include "key_walk.hpp"
 #include "player_session.hpp"
 
 // The fixture of a test that watches a player through screenshots, under X or Wayland, for the
@@ -49,6 +51,40 @@ protected:
                                 << std::chrono::duration<double>(startStep).count()
                                 << " s at the start: " << fast.describe()
                                 << "; seen: " << watcher_->history();
+    }
+
+    // Types the keys of kKeyWalk with `type`, one by one, on an animation stopped on frame
+    // `stoppedOn` in cycle mode at the start pace. A key that steps must show its frame within
+    // `keyEffect`, and the animation must then hold it for `hold`, longer than a step at the start
+    // pace as the desktop's looks can tell; a key that runs must show the run it starts (judgeRun)
+    // over three frames. A fatal failure returns from here only; the caller checks
+    // HasFatalFailure().
+    void expectKeyWalk(int stoppedOn, Clock::duration hold, Clock::duration keyEffect,
+                       const std::function<void(const std::string& key)>& type) {
+        const FrameSet& frames = FrameSet::embedded();
+        // Each frame the walk steps to then tells where the player is, whichever picture repeats.
+        ASSERT_EQ(frames.twins(stoppedOn), 1)
+            << "the walk starts on frame " << stoppedOn << ", whose picture another frame repeats";
+        int at = stoppedOn;
+        for (const KeyStep& step : kKeyWalk) {
+            type(step.key);
+            at = ring(at + step.by);
+            if (step.runs == 0) {
+                ASSERT_TRUE(watcher_->waitForFrame(at, keyEffect))
+                    << "after \"" << step.key << "\": " << watcher_->history();
+                EXPECT_TRUE(watcher_->holds(at, hold))
+                    << "not stopped after \"" << step.key << "\": " << watcher_->history();
+                continue;
+            }
+            constexpr std::size_t kRunFrames = 3;
+            const std::vector<int> came = watcher_->nextFrames(kRunFrames, keyEffect);
+            ASSERT_EQ(came.size(), kRunFrames)
+                << "no run after \"" << step.key << "\": " << watcher_->history();
+            const std::vector<Change> seen(watcher_->changes().end() - kRunFrames,
+                                           watcher_->changes().end());
+            EXPECT_EQ(judgeRun(seen, at, step.runs, kStartStepAtLeast), "")
+                << "after \"" << step.key << "\": " << watcher_->history();
+        }
     }
 
     // Right after a click: the motion goes on until the pointer moves; then each vertical move

@@ -171,6 +171,34 @@ void PlayerSession::sendCloseRequest() {
     }
 }
 
+void PlayerSession::requestEnd(EndRequest request) {
+    switch (request) {
+        case EndRequest::EscapeKey:
+            xdotool({"key", "Escape"});
+            return;
+        case EndRequest::DoubleClick:
+            xdotool({"mousemove", "--window", std::to_string(window_), "--sync", "100", "100"});
+            xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+            return;
+        case EndRequest::CloseRequest:
+            sendCloseRequest();
+            return;
+        case EndRequest::CloseButton: {
+            SyntheticInput input(display_.name());
+            const std::optional<ScreenRect> button = closeButtonOf(input.display(), window_);
+            if (!button) {
+                throw std::runtime_error("no close button in the window's title bar");
+            }
+            input.moveTo(button->centreX(), button->centreY());
+            input.button(1, true);
+            input.button(1, false);
+            input.sync();
+            return;
+        }
+    }
+    throw std::logic_error("no such end request");
+}
+
 bool firstFrameFits(const Change& first, Clock::time_point launched) {
     return first.frame == 0 || first.by - launched >= std::chrono::seconds(1);
 }

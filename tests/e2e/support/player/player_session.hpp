@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "end_request.hpp"
 #include "frame_set.hpp"
 #include "frame_support/picture.hpp"
 #include "test_files.hpp"
@@ -77,6 +78,12 @@ public:
 
     // Asks the window to close as a window manager does: a WM_DELETE_WINDOW client message.
     void sendCloseRequest();
+
+    // Sends `request` as a user does: Esc typed where the keyboard focus is, a double-click on the
+    // client area at (100, 100), a WM_DELETE_WINDOW client message, or a click on the close
+    // button of the frame a window manager (openbox) put round the window. Throws when it
+    // cannot be sent, among other reasons when the window has no such button.
+    void requestEnd(EndRequest request);
 
 private:
     XWindowId awaitWindow(const std::function<std::vector<XWindowId>(XDisplay*)>& windowsOnScreen,
