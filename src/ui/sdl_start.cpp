@@ -55,7 +55,8 @@ DisplayFacts factsBeforeTheStart() {
     for (const Desktop* desktop : desktops()) {
         const bool afterAnother = !facts.driversAsked.empty();
         if (!desktop->worthAsking(afterAnother)) continue;
-        facts.driversAsked += (afterAnother ? "," : "") + std::string(desktop->driver());
+        if (afterAnother) facts.driversAsked += ',';
+        facts.driversAsked += desktop->driver();
     }
     return facts;
 }
