@@ -150,6 +150,7 @@ SdlWindowSystem::SdlWindowSystem(SdlVideo video, SdlWindow window,
       window_(std::move(window)),
       decoding_(std::move(decoding)),
       description_(description),
+      desktop_(runningDesktop()),
       dpi_(layout.dpi),
       layout_(layout) {
     for (std::size_t i = 0; i < frames_.size(); ++i) {
@@ -183,12 +184,12 @@ void SdlWindowSystem::show() {
     // The window comes with frame 0 already in it: painted, strips and all, while the window is
     // hidden, then shown and presented at once. Until the loading shows it, frame 0 is the
     // drawing area's frame.
-    const auto onMap = runningDesktop().mapPicture(window_.get());  // readied as frame 0 decodes
+    const auto onMap = desktop_.mapPicture(window_.get());  // readied as frame 0 decodes
     frame_ = frame(0);
     SDL_Surface* const screen = paint();
     if (screen != nullptr && onMap) onMap->paintOnMap(*screen);
     SDL_ShowWindow(window_.get());
-    runningDesktop().shown(window_.get());
+    desktop_.shown(window_.get());
     if (screen != nullptr) putOnScreen();
 }
 
@@ -233,7 +234,7 @@ void SdlWindowSystem::translate(const SDL_Event& event, std::vector<Event>& even
                 break;
         }
     }
-    if (const auto dpi = runningDesktop().densityChange(event)) {
+    if (const auto dpi = desktop_.densityChange(event)) {
         followDensity(*dpi);
     }
     translateEvent(event, PointerMapping{layout_.scale, pixelsPerPoint_}, events);
@@ -311,7 +312,7 @@ void SdlWindowSystem::followDensity(int dpi) {
 }
 
 void SdlWindowSystem::fitToSurface(const SDL_Surface& screen) {
-    pixelsPerPoint_ = runningDesktop().pixelsPerPoint(window_.get(), screen);
+    pixelsPerPoint_ = desktop_.pixelsPerPoint(window_.get(), screen);
     layout_ = layOut(description_, dpi_ * pixelsPerPoint_);
 }
 

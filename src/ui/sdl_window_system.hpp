@@ -14,6 +14,7 @@
 #include "ui/sdl_surface.hpp"
 
 struct SDL_Window;
+class Desktop;
 struct SDL_Surface;
 union SDL_Event;
 struct WindowDescription;
@@ -90,6 +91,7 @@ private:
     bool exposed_ = true;
     bool focusTaken_ = false;
     const WindowDescription& description_;
+    const Desktop& desktop_;  // the desktop SDL runs on
     int dpi_;                 // the desktop's density, pixels an inch
     int pixelsPerPoint_ = 1;  // the compositor's scale of the window under Wayland
     ScreenLayout layout_;     // the drawing area's place and scale, the frame's size, in pixels

@@ -16,51 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "player_session.hpp"
+#include "scoped_setting.hpp"
 #include "test_files.hpp"
 #include "virtual_display.hpp"
 #include "x_desktop.hpp"
 
 namespace {
-
-// Sets an environment variable for the scope, and puts back what was there.
-class ScopedSetting {
-public:
-    ScopedSetting(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedSetting() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedSetting(const ScopedSetting&) = delete;
-    ScopedSetting& operator=(const ScopedSetting&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-std::set<std::string> entriesOf(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-std::string listed(const std::set<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) {
-        text += (text.empty() ? "" : " ") + name;
-    }
-    return text.empty() ? "(nothing)" : text;
-}
 
 // What fails to start, with a display there to start on.
 enum class Part { Openbox, PlayerSession };

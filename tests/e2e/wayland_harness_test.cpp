@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "player_session.hpp"
+#include "scoped_setting.hpp"
 #include "test_files.hpp"
 #include "wayland_desktop.hpp"
 
@@ -28,47 +29,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the scope, and puts back what was there.
-class ScopedSetting {
-public:
-    ScopedSetting(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedSetting() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedSetting(const ScopedSetting&) = delete;
-    ScopedSetting& operator=(const ScopedSetting&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // The owner of `path` itself, a link not followed.
 uid_t ownerOf(const fs::path& path) {
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + path.string());
     return status.st_uid;
-}
-
-std::set<std::string> entriesOf(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-std::string listed(const std::set<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
-    return text.empty() ? "(nothing)" : text;
 }
 
 // Whether sway is in the PATH the desktop gives its programs.

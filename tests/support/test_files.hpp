@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 // A file or folder of a test's own in the temporary folder (std::filesystem's, so $TMPDIR when
@@ -25,3 +26,9 @@ private:
 
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
+
+// The names of the entries of `folder`, sorted; throws when it cannot be listed.
+std::set<std::string> entriesOf(const std::filesystem::path& folder);
+
+// `names` separated by blanks, or "(nothing)" for none: what a failed check shows.
+std::string listed(const std::set<std::string>& names);
