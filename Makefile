@@ -1,57 +1,82 @@
+# The build trees are the presets of CMakePresets.json; these name their folders, and a tree
+# that takes from the default one is told where that one is.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 WINDOWS_DIR ?= build-windows
+# The browser build's tree, when there is one.
+WEB_DIR ?= build-web
+# Libraries built for another system, kept apart from the trees: make clean leaves them.
+DEPS_DIR ?= build-deps
+WINDOWS_DEPS_DIR ?= $(DEPS_DIR)/windows
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test sanitize tsan fuzz bench install package build deps configure clean \
+NATIVE_TOOLS = -DPLAYER_NATIVE_TOOLS=$(abspath $(BUILD_DIR))/native-tools.cmake
+
+.PHONY: run player build test unit sanitize tsan fuzz bench install package clean distclean \
 	windows windows-deps package-windows test-windows
 
-run: build
+run: player
 	$(BUILD_DIR)/src/player
+
+# The player alone, and the generators it is built with; a tree it configures has no tests.
+player:
+	@bash scripts/install-deps.sh run
+	@test -f $(BUILD_DIR)/build.ninja || \
+		cmake --preset default -B $(BUILD_DIR) -DPLAYER_TESTS=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target player
+
+# Everything of the default tree: the player, the tools, the tests and the benchmarks.
+build:
+	@bash scripts/install-deps.sh test
+	@grep -qx 'PLAYER_TESTS:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt 2>/dev/null || \
+		cmake --preset default -B $(BUILD_DIR) -DPLAYER_TESTS=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The unit tests alone: no display, no window, no package.
+unit: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L unit
+
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: build
+	@bash scripts/install-deps.sh sanitize
 	bash scripts/sanitize.sh address $(BUILD_DIR) $(SANITIZE_DIR) $(JOBS)
 
 # The unit and end-to-end tests again, built with ThreadSanitizer.
 tsan: build
+	@bash scripts/install-deps.sh sanitize
 	bash scripts/sanitize.sh thread $(BUILD_DIR) $(TSAN_DIR) $(JOBS)
 
 # Start-up, decoding, memory and pace of the player, each beside a reference in the same run,
 # under a private X server. Figures mean most on a quiet machine.
 bench: build
+	@bash scripts/install-deps.sh bench
 	$(BUILD_DIR)/bench/startup_bench $(BUILD_DIR)/src/player $(BUILD_DIR)/bench/bare_viewer \
 		$(BUILD_DIR)/bench/bare_xlib_viewer
 
 # The program with its desktop entry, metadata, manual page and icons, under PREFIX.
-install: build
+install: player
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target icons
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # A Debian package of the same files, in $(BUILD_DIR)/package.
-package: build
+package: player
+	@bash scripts/install-deps.sh package
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target icons
 	cd $(BUILD_DIR) && cpack --config CPackConfig.cmake
-
-build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-
-configure: deps
-	@test -f $(BUILD_DIR)/build.ninja || cmake -S . -B $(BUILD_DIR) -G Ninja
-
-deps:
-	@bash scripts/install-deps.sh
 
 # Each fuzz target runs FUZZ_SECONDS: the stream's starts from the stream the normal build lays
 # out, the events' from the scripts the normal build writes; the fuzz tree renders nothing.
-fuzz: build
-	@test -f $(FUZZ_DIR)/build.ninja || \
-		CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DPLAYER_FUZZ=ON
+fuzz: player
+	@bash scripts/install-deps.sh fuzz
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target fuzz_seeds event_fuzz_seeds
+	@test -f $(FUZZ_DIR)/build.ninja || cmake --preset fuzz -B $(FUZZ_DIR)
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	bash fuzz/run_fuzzer.sh $(FUZZ_DIR)/fuzz/window_description_fuzzer \
 		$(FUZZ_DIR)/window_description $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz/seeds \
@@ -60,18 +85,17 @@ fuzz: build
 		$(FUZZ_DIR)/events $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz/event_seeds
 
 # The player cross-built for 64-bit Windows: $(WINDOWS_DIR)/src/quandelmirot.exe, statically
-# linked. Its build-time generators run in the Linux build; its libraries are built once, from
-# Debian's sources, into $(WINDOWS_DIR)/deps.
-windows: build windows-deps
-	@test -f $(WINDOWS_DIR)/build.ninja || cmake -S . -B $(WINDOWS_DIR) -G Ninja \
-		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
-		-DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_FIND_ROOT_PATH=$(abspath $(WINDOWS_DIR))/deps/prefix \
-		-DPLAYER_NATIVE_BUILD=$(abspath $(BUILD_DIR))
+# linked. Its build-time generators are the default tree's, which builds them first; its
+# libraries are built once, from Debian's sources, into $(WINDOWS_DEPS_DIR).
+windows: player windows-deps
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target native_tools
+	@test -f $(WINDOWS_DIR)/build.ninja || cmake --preset windows -B $(WINDOWS_DIR) \
+		-DCMAKE_FIND_ROOT_PATH=$(abspath $(WINDOWS_DEPS_DIR))/prefix $(NATIVE_TOOLS)
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
-windows-deps: deps
-	bash scripts/windows_deps.sh $(WINDOWS_DIR)/deps $(JOBS)
+windows-deps:
+	@bash scripts/install-deps.sh windows
+	bash scripts/windows_deps.sh $(WINDOWS_DEPS_DIR) $(JOBS)
 
 # The Windows packages in $(WINDOWS_DIR)/package: a portable zip of the program and a read-me,
 # and an installer.
@@ -79,9 +103,16 @@ package-windows: windows
 	cmake --build $(WINDOWS_DIR) --target package_windows
 
 # The Windows build's tests under Wine in fresh Wine prefixes: the unit tests, then the program,
-# its installer and its zip end to end on private X servers.
-test-windows: package-windows
+# its installer and its zip end to end on private X servers, by the default tree's e2e_wine_tests
+# (hence its tests first).
+test-windows: build package-windows
+	@grep -q 'e2e\.wine' $(WINDOWS_DIR)/tests/CTestTestfile.cmake || \
+		{ echo "test-windows: $(WINDOWS_DIR) has no e2e.wine"; exit 1; }
 	bash scripts/windows_tests.sh $(WINDOWS_DIR) $(JOBS)
 
+# The build trees; the libraries built for other systems stay, for they take minutes to build.
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(WEB_DIR)
+
+distclean: clean
+	rm -rf $(WINDOWS_DEPS_DIR) $(DEPS_DIR)

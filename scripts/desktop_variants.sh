@@ -37,8 +37,8 @@ build_without() {
     local without=$1
     local build="$work/without-$without"
     echo "desktop_variants: building the player without $without"
-    cmake -S "$source_dir" -B "$build" -G Ninja "-DPLAYER_$without=OFF" \
-        -DPLAYER_FRAMES_FROM="$normal/src/window_description/frames" >/dev/null
+    cmake -S "$source_dir" --preset default -B "$build" -DPLAYER_TESTS=OFF \
+        "-DPLAYER_$without=OFF" -DPLAYER_NATIVE_TOOLS="$normal/native-tools.cmake" >/dev/null
     cmake --build "$build" -j "$jobs" --target player >/dev/null
 }
 

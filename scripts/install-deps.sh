@@ -1,45 +1,98 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the player and the tests need:
-#   - SDL2, Xlib and its shared-memory extension (libxext-dev: the window's first picture goes to
-#     the X server through shared memory), libjpeg-turbo, libpng;
-#   - the Wayland client library, its protocol scanner and the protocols, for the window's size
-#     under a Wayland compositor;
-#   - clang and its runtimes for the fuzzer and the sanitizers, and llvm for the symbolizer that
-#     names the lines in their reports;
-#   - clang-format for the check of the sources' layout;
-#   - xvfb, xdotool and x11-utils (xprop, xwininfo) for the end-to-end tests, libxtst-dev for the
-#     tests that drive the player with synthetic input, openbox for the tests under a window
-#     manager, libxdamage-dev for the benchmark that counts its repaints, dbus for its
-#     dbus-run-session, which gives its launches a session bus, feh, the image viewer whose
-#     launch to the picture the benchmark measures beside the player's, libxext-dev for the
-#     shared-memory screenshots its launch detector polls with, x11-xkb-utils (setxkbmap)
-#     for the keypad test on a layout whose decimal key types a comma, and x11-xserver-utils
-#     (xrdb) for the tests on desktops of other densities;
-#   - sway, grim and wtype for the tests under a Wayland compositor with no X server (sway
-#     brings Mesa, whose EGL the player's window surface is drawn through there), and
-#     nlohmann-json3-dev to read the compositor's window tree; none of them is needed to build or
-#     run the player;
-#   - the desktop's validators, groff for the manual page and dpkg-dev for the package;
-#   - for the Windows build (make windows, make test-windows): the 64-bit MinGW-w64 compilers with
-#     posix threads (the win32-thread ones have no std::thread), NASM for libjpeg-turbo's SIMD,
-#     Wine to run the tests and NSIS for the installer.
-# Idempotent: does nothing when everything is present; refreshes the package
-# lists only when something is missing.
+# Installs the Debian packages for what the caller is about to do, and nothing more: building and
+# running the player always, and with it each purpose named.
+#   run        build the player and start it (make run, make install)
+#   test       build and run the tests and the benchmarks' own tests (make test, make unit)
+#   package    make the Debian package (make package)
+#   sanitize   the sanitizers' builds and the fuzz targets (make sanitize, make tsan, make fuzz)
+#   fuzz       the same as sanitize
+#   bench      what the start-up benchmark measures the player beside (make bench)
+#   windows    cross-build, package and test the Windows build (make windows, make test-windows)
+# Idempotent and non-interactive: does nothing when everything is present, refreshes the package
+# lists only when something is missing, and uses sudo when not run as root.
+# Usage: scripts/install-deps.sh [PURPOSE...]
 set -euo pipefail
 
-packages=(
-    g++ make cmake ninja-build pkg-config
-    libsdl2-dev libx11-dev libxext-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
-    libwayland-dev libwayland-bin wayland-protocols
-    libgtest-dev libbenchmark-dev
-    xvfb xdotool x11-utils libxtst-dev x11-xkb-utils x11-xserver-utils
-    clang clang-format llvm libclang-rt-14-dev
-    openbox
-    sway grim wtype nlohmann-json3-dev
-    desktop-file-utils appstream groff-base dpkg-dev
-    libxdamage-dev dbus feh
-    mingw-w64 g++-mingw-w64-x86-64-posix nasm wine wine64 nsis
+# Each package with the reason it is here.
+run=(
+    g++                  # the compiler
+    make                 # the Makefile's goals
+    cmake                # the build, its presets and its tests' runner
+    ninja-build          # the generator the presets name
+    pkg-config           # finds TurboJPEG, libjpeg and the Wayland libraries
+    libsdl2-dev          # the window, its events and its surface
+    libx11-dev           # the X desktop: the screen's depth and visual, Xft.dpi, a lost display
+    libxext-dev          # the window's first picture handed to the X server through shared memory
+    libturbojpeg0-dev    # decoding the frames at start
+    libjpeg62-turbo-dev  # encoding the rendered frames at build time
+    libpng-dev           # the icon's PNG files, made at build time
+    libwayland-dev       # the Wayland desktop: the window's one size, the compositor's scale
+    libwayland-bin       # wayland-scanner, which writes the xdg-shell client header
+    wayland-protocols    # the xdg-shell protocol it is written from
 )
+test=(
+    libgtest-dev         # the unit and end-to-end tests
+    libbenchmark-dev     # the pause benchmark, built with the tests
+    clang-format         # the check of the sources' layout
+    xvfb                 # the private X servers of the end-to-end tests
+    xdotool              # finding, focusing and driving the player's window
+    x11-utils            # xprop and xwininfo, the window's properties and geometry
+    libxtst-dev          # synthetic keys and pointer through XTest
+    x11-xkb-utils        # setxkbmap: the keypad on a layout whose decimal key types a comma
+    x11-xserver-utils    # xrdb: desktops of other densities
+    openbox              # the tests under a window manager
+    libxdamage-dev       # the start-up benchmark, built with the tests, counts repaints
+    sway                 # a headless Wayland compositor with no X server; brings Mesa's EGL
+    grim                 # screenshots under Wayland
+    wtype                # keys under Wayland
+    nlohmann-json3-dev   # reading the compositor's window tree
+    desktop-file-utils   # desktop-file-validate, the desktop entry's check
+    appstream            # appstreamcli, the metadata's check
+    groff-base           # the manual page, typeset with every warning on
+    dpkg-dev             # dpkg-shlibdeps, for the package the tests make and unpack
+    file                 # what CPack asks which installed files are programs
+)
+package=(
+    dpkg-dev             # dpkg-shlibdeps: the package's dependencies, read off the program
+    file                 # what CPack asks which installed files are programs
+)
+sanitize=(
+    clang                # the fuzz targets' compiler (libFuzzer)
+    libclang-rt-14-dev   # the runtimes of libFuzzer and the sanitizers under clang
+    llvm                 # llvm-symbolizer, which names the lines in the sanitizers' reports
+)
+bench=(
+    feh                  # the image viewer whose launch is measured beside the player's
+    dbus                 # dbus-run-session, for the launches with a session bus
+)
+windows=(
+    # 64-bit Windows' compiler with posix threads (the win32-thread one has no std::thread),
+    # which brings its binutils (windres, objdump) and Windows' headers and libraries; not the
+    # whole of mingw-w64, whose 32-bit and win32-thread compilers nothing here uses
+    g++-mingw-w64-x86-64-posix
+    nasm                 # libjpeg-turbo's SIMD code for Windows
+    dpkg-dev             # apt-get source unpacks SDL2's and libjpeg-turbo's sources
+    nsis                 # makensis, the installer
+    wine                 # the Windows build's tests, the program and its installer
+    wine64               # 64-bit Windows programs under Wine
+)
+
+packages=("${run[@]}")
+for purpose in "$@"; do
+    case "$purpose" in
+        run) ;;
+        test) packages+=("${test[@]}") ;;
+        package) packages+=("${package[@]}") ;;
+        sanitize | fuzz) packages+=("${sanitize[@]}") ;;
+        bench) packages+=("${bench[@]}") ;;
+        windows) packages+=("${windows[@]}") ;;
+        *)
+            echo "install-deps: unknown purpose '$purpose'" \
+                "(run, test, package, sanitize, fuzz, bench, windows)" >&2
+            exit 2
+            ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -52,6 +105,8 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
+# A package two purposes share is asked for once.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 echo "installing: ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the program and its tests with sanitizers in a build tree of their own, taking the
-# rendered frames from the normal build, and runs the tests there. Any sanitizer report, from a
-# test or from a player a test started, fails the run; so does a test that fails.
+# Builds the program and its tests with sanitizers in a build tree of their own (the presets
+# sanitize and tsan), taking the rendered frames from the normal build, and runs the tests there.
+# Any sanitizer report, from a test or from a player a test started, fails the run; so does a
+# test that fails.
 #   address: AddressSanitizer and UndefinedBehaviorSanitizer, the tools included, the whole suite.
 #   thread:  ThreadSanitizer, the unit and end-to-end tests.
 # Usage: sanitize.sh address|thread NORMAL_BUILD_DIR SANITIZER_BUILD_DIR JOBS
@@ -15,12 +16,10 @@ source_dir=$(realpath "$(dirname "$0")/..")
 
 case "$mode" in
     address)
-        option=PLAYER_SANITIZE
         name=sanitize
         what="the whole suite"
         ;;
     thread)
-        option=PLAYER_TSAN
         name=tsan
         what="the unit and end-to-end tests"
         ;;
@@ -31,8 +30,8 @@ case "$mode" in
 esac
 
 if [ ! -f "$tree/build.ninja" ]; then
-    cmake -S "$source_dir" -B "$tree" -G Ninja -D"$option"=ON \
-        -DPLAYER_FRAMES_FROM="$normal/src/window_description/frames"
+    cmake -S "$source_dir" --preset "$name" -B "$tree" \
+        -DPLAYER_NATIVE_TOOLS="$normal/native-tools.cmake"
 fi
 cmake --build "$tree" -j "$jobs"
 

@@ -26,8 +26,8 @@ git clone --quiet --no-checkout "$source_dir" "$private/repo"
 git -C "$private/repo" checkout --quiet --detach "$(git -C "$source_dir" rev-parse HEAD)"
 
 build="$private/repo/build"
-cmake -S "$private/repo" -B "$build" -G Ninja \
-    -DPLAYER_FRAMES_FROM="$normal/src/window_description/frames" >/dev/null
+cmake -S "$private/repo" --preset default -B "$build" \
+    -DPLAYER_NATIVE_TOOLS="$normal/native-tools.cmake" >/dev/null
 cmake --build "$build" -j "$jobs" --target e2e_wayland_tests e2e_virtual_pointer player
 (cd "$build" && ctest --output-on-failure --no-tests=error -j "$jobs" -R '^e2e\.UnderWayland')
 echo "wayland_private_clone: the Wayland tests passed from a clone in a folder of root's only"

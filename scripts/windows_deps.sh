@@ -6,13 +6,14 @@
 #   (/usr/src/googletest), and Google Benchmark from Debian's source package for the pause
 #   benchmark. All static.
 # Each library is built once: a stamp file per library makes a second run do nothing. Prints the
-# time each step took.
+# time each step took. The folder may be moved or copied once built: its pkg-config files name
+# their prefix relative to themselves.
 #
 # Usage: scripts/windows_deps.sh [deps folder] [jobs]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-deps=$(mkdir -p "${1:-$root/build-windows/deps}" && cd "${1:-$root/build-windows/deps}" && pwd)
+deps=$(mkdir -p "${1:-$root/build-deps/windows}" && cd "${1:-$root/build-deps/windows}" && pwd)
 jobs=${2:-2}
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 prefix=$deps/prefix
@@ -94,6 +95,10 @@ cross_build() {
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" >/dev/null
     cmake --build "$deps/build/$name" -j "$jobs" >/dev/null
     cmake --install "$deps/build/$name" >/dev/null
+    local pc
+    for pc in "$prefix"/lib/pkgconfig/*.pc; do
+        sed -i "s|$prefix|\${pcfiledir}/../..|g" "$pc"
+    done
 }
 
 # Video, events and timers only: the rest of SDL is left out, which also shortens its build.
