@@ -3,6 +3,7 @@ SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 WINDOWS_DIR ?= build-windows
+WEB_DIR ?= build-web
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -83,5 +84,18 @@ package-windows: windows
 test-windows: package-windows
 	bash scripts/windows_tests.sh $(WINDOWS_DIR) $(JOBS)
 
+# The player in a web page, built with Emscripten: the site in $(WEB_DIR)/site (index.html, the
+# program's .js and .wasm) and the single file that plays from disk, quandelmirot.html. The
+# stream and the icon come from the Linux build's generators; the libraries are built once, from
+# Debian's sources, into $(WEB_DIR)/deps.
+.PHONY: web web-deps
+web: configure web-deps
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target window_description_data icons
+	bash scripts/web_build.sh $(BUILD_DIR) $(WEB_DIR) $(JOBS)
+
+web-deps:
+	@bash scripts/install-deps.sh web
+	bash scripts/web_deps.sh $(WEB_DIR)/deps $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(WEB_DIR)

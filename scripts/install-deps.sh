@@ -23,6 +23,9 @@
 #   - for the Windows build (make windows, make test-windows): the 64-bit MinGW-w64 compilers with
 #     posix threads (the win32-thread ones have no std::thread), NASM for libjpeg-turbo's SIMD,
 #     Wine to run the tests and NSIS for the installer.
+# With a purpose it installs instead only what that purpose needs:
+#   - web (make web): Emscripten, with its clang, lld, binaryen and the acorn it links with; the
+#     machine's Node.js runs it.
 # Idempotent: does nothing when everything is present; refreshes the package
 # lists only when something is missing.
 set -euo pipefail
@@ -40,6 +43,21 @@ packages=(
     libxdamage-dev dbus feh
     mingw-w64 g++-mingw-w64-x86-64-posix nasm wine wine64 nsis
 )
+
+web_packages=(
+    make cmake ninja-build pkg-config
+    emscripten
+)
+
+purpose=${1:-}
+case "$purpose" in
+    "") ;;
+    web) packages=("${web_packages[@]}") ;;
+    *)
+        echo "usage: $0 [web]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
