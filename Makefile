@@ -97,5 +97,12 @@ web-deps:
 	@bash scripts/install-deps.sh web
 	bash scripts/web_deps.sh $(WEB_DIR)/deps $(JOBS)
 
+# The site served on 127.0.0.1 and driven in Debian's headless Chromium, every frame on the
+# canvas compared with the Linux build's decoding.
+.PHONY: test-web
+test-web: web
+	@bash scripts/install-deps.sh web-test
+	bash scripts/web_tests.sh $(BUILD_DIR) $(WEB_DIR) $(JOBS)
+
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(WEB_DIR)

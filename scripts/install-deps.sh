@@ -25,7 +25,9 @@
 #     Wine to run the tests and NSIS for the installer.
 # With a purpose it installs instead only what that purpose needs:
 #   - web (make web): Emscripten, with its clang, lld, binaryen and the acorn it links with; the
-#     machine's Node.js runs it.
+#     machine's Node.js runs it;
+#   - web-test (make test-web, make bench-web): Debian's Chromium, and npm's playwright-core,
+#     which drives it, at the version tests/web/package-lock.json pins, into tests/web.
 # Idempotent: does nothing when everything is present; refreshes the package
 # lists only when something is missing.
 set -euo pipefail
@@ -49,15 +51,40 @@ web_packages=(
     emscripten
 )
 
+web_test_packages=(
+    chromium
+)
+
 purpose=${1:-}
 case "$purpose" in
     "") ;;
     web) packages=("${web_packages[@]}") ;;
+    web-test) packages=("${web_test_packages[@]}") ;;
     *)
-        echo "usage: $0 [web]" >&2
+        echo "usage: $0 [web|web-test]" >&2
         exit 2
         ;;
 esac
+
+# npm's packages for the browser tests, as the lock file pins them, without running any of their
+# scripts; again only when one installed is missing or of another version.
+install_web_test_modules() {
+    local folder
+    folder="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+    if ! node -e '
+        const folder = process.argv[1];
+        const lock = require(folder + "/package-lock.json");
+        for (const [path, entry] of Object.entries(lock.packages)) {
+            if (path === "") continue;
+            let installed;
+            try { installed = require(folder + "/" + path + "/package.json"); }
+            catch { process.exit(1); }
+            if (installed.version !== entry.version) process.exit(1);
+        }' "$folder"
+    then
+        (cd "$folder" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -67,6 +94,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+    if [ "$purpose" = web-test ]; then install_web_test_modules; fi
     exit 0
 fi
 
@@ -78,3 +106,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$purpose" = web-test ]; then install_web_test_modules; fi
