@@ -13,7 +13,10 @@ file(COPY_FILE ${ICON} ${SITE}/icon.png ONLY_IF_DIFFERENT)
 
 set(page "${template}")
 string(REPLACE "@ICON@" "icon.png" page "${page}")
-string(REPLACE "@PLAYER_SCRIPT@" "<script src=\"${PROGRAM_NAME}.js\"></script>" page "${page}")
+# The program's .wasm is asked for at once, not only once its script has run.
+string(REPLACE "@PLAYER_SCRIPT@"
+       "<link rel=\"preload\" href=\"${PROGRAM_NAME}.wasm\" as=\"fetch\" type=\"application/wasm\" crossorigin>\n<script src=\"${PROGRAM_NAME}.js\"></script>"
+       page "${page}")
 string(REPLACE "@PAGE_SCRIPT@" "<script src=\"page.js\"></script>" page "${page}")
 file(WRITE ${SITE}/index.html "${page}")
 
