@@ -104,5 +104,16 @@ test-web: web
 	@bash scripts/install-deps.sh web-test
 	bash scripts/web_tests.sh $(BUILD_DIR) $(WEB_DIR) $(JOBS)
 
+# The player's page beside a page that shows frame 0 as an <img>, in the same headless Chromium:
+# navigation to frame 0, the site's bytes and the page's peak memory.
+.PHONY: bench-web
+bench-web: web
+	@bash scripts/install-deps.sh web-test
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target web_reference_frames
+	mkdir -p $(WEB_DIR)/references
+	$(BUILD_DIR)/tests/web/web_reference_frames $(WEB_DIR)/references
+	WEB_SITE=$(abspath $(WEB_DIR))/site WEB_REFERENCES=$(abspath $(WEB_DIR))/references \
+		node bench/web_bench.mjs
+
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(WEB_DIR)
