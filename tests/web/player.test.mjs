@@ -157,6 +157,27 @@ describe("the page", () => {
         });
     }
 
+    test("follows a change of the page's density while it plays", async () => {
+        const { context, page, seen, watcher } = await openPlayer();
+        // Stopped on frame 0 or 1, which the pictures at the other density include.
+        let at = await stop(page, watcher);
+        while (at > 1) {
+            await type(page, "/");
+            at -= 1;
+            assert.ok(await watcher.waitForFrame(at), watcher.history());
+        }
+        const cdp = await context.newCDPSession(page);
+        await cdp.send("Emulation.setDeviceMetricsOverride",
+                       { width: 1280, height: 720, deviceScaleFactor: 2, mobile: false });
+        const dense = new Watcher(page, densities[2].frames);
+        assert.equal(await dense.waitFor(() => true), at, dense.history());
+        const sizes = await canvasSizes(page);
+        assert.deepEqual(sizes.css, [643, 484]);
+        assert.deepEqual(sizes.backing, [1286, 968]);
+        assertClean(seen);
+        await context.close();
+    });
+
     test("on a phone held upright fits the picture to the page and maps the pointer", async () => {
         const { context, page, seen, watcher } =
             await openPlayer({ viewport: { width: 390, height: 844 } });
