@@ -10,6 +10,7 @@ WEB_DIR ?= build-web
 # Libraries built for another system, kept apart from the trees: make clean leaves them.
 DEPS_DIR ?= build-deps
 WINDOWS_DEPS_DIR ?= $(DEPS_DIR)/windows
+WEB_DEPS_DIR ?= $(DEPS_DIR)/web
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -17,7 +18,7 @@ PREFIX ?= /usr/local
 NATIVE_TOOLS = -DPLAYER_NATIVE_TOOLS=$(abspath $(BUILD_DIR))/native-tools.cmake
 
 .PHONY: run player build test unit sanitize tsan fuzz bench install package clean distclean \
-	windows windows-deps package-windows test-windows
+	windows windows-deps package-windows test-windows web web-deps test-web bench-web
 
 run: player
 	$(BUILD_DIR)/src/player
@@ -110,9 +111,37 @@ test-windows: build package-windows
 		{ echo "test-windows: $(WINDOWS_DIR) has no e2e.wine"; exit 1; }
 	bash scripts/windows_tests.sh $(WINDOWS_DIR) $(JOBS)
 
+# The player in a web page, built with Emscripten: the site in $(WEB_DIR)/site (index.html, the
+# program's .js and .wasm) and the single file that plays from disk, quandelmirot.html. Its
+# build-time generators are the default tree's, which builds them first; its libraries are built
+# once, from Debian's sources, into $(WEB_DEPS_DIR).
+web: player web-deps
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target native_tools
+	bash scripts/web_build.sh $(WEB_DIR) $(abspath $(WEB_DEPS_DIR))/prefix \
+		$(abspath $(BUILD_DIR))/native-tools.cmake $(JOBS)
+
+web-deps:
+	@bash scripts/install-deps.sh web
+	bash scripts/web_deps.sh $(WEB_DEPS_DIR) $(JOBS)
+
+# The site served on 127.0.0.1 and driven in Debian's headless Chromium, every frame on the
+# canvas compared with the default tree's decoding (hence its tests first).
+test-web: build web
+	@bash scripts/install-deps.sh web-test
+	bash scripts/web_tests.sh $(BUILD_DIR) $(WEB_DIR) $(JOBS)
+
+# The player's page beside a page that shows frame 0 as an <img>, in the same headless Chromium:
+# navigation to frame 0, the site's bytes and the page's peak memory.
+bench-web: build web
+	@bash scripts/install-deps.sh web-test
+	mkdir -p $(WEB_DIR)/references
+	$(BUILD_DIR)/tests/web/web_reference_frames $(WEB_DIR)/references
+	WEB_SITE=$(abspath $(WEB_DIR))/site WEB_REFERENCES=$(abspath $(WEB_DIR))/references \
+		node bench/web_bench.mjs
+
 # The build trees; the libraries built for other systems stay, for they take minutes to build.
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(WEB_DIR)
 
 distclean: clean
-	rm -rf $(WINDOWS_DEPS_DIR) $(DEPS_DIR)
+	rm -rf $(WINDOWS_DEPS_DIR) $(WEB_DEPS_DIR) $(DEPS_DIR)

@@ -8,6 +8,9 @@
 #   fuzz       the same as sanitize
 #   bench      what the start-up benchmark measures the player beside (make bench)
 #   windows    cross-build, package and test the Windows build (make windows, make test-windows)
+#   web        build the player for a web page with Emscripten (make web)
+#   web-test   drive it in Debian's headless Chromium (make test-web, make bench-web), with npm's
+#              playwright-core at the version tests/web/package-lock.json pins, into tests/web
 # Idempotent and non-interactive: does nothing when everything is present, refreshes the package
 # lists only when something is missing, and uses sudo when not run as root.
 # Usage: scripts/install-deps.sh [PURPOSE...]
@@ -76,6 +79,17 @@ windows=(
     wine                 # the Windows build's tests, the program and its installer
     wine64               # 64-bit Windows programs under Wine
 )
+web=(
+    emscripten           # the compiler for WebAssembly, with its clang, lld, binaryen and acorn
+    dpkg-dev             # apt-get source unpacks SDL2's and libjpeg-turbo's sources
+)
+web_test=(
+    chromium             # the browser the page is played in, headless
+)
+# npm installs playwright-core, which drives it; a Node.js that brings its own npm needs no other.
+if ! command -v npm >/dev/null; then
+    web_test+=(npm)
+fi
 
 packages=("${run[@]}")
 for purpose in "$@"; do
@@ -86,13 +100,35 @@ for purpose in "$@"; do
         sanitize | fuzz) packages+=("${sanitize[@]}") ;;
         bench) packages+=("${bench[@]}") ;;
         windows) packages+=("${windows[@]}") ;;
+        web) packages+=("${web[@]}") ;;
+        web-test) packages+=("${web_test[@]}") ;;
         *)
             echo "install-deps: unknown purpose '$purpose'" \
-                "(run, test, package, sanitize, fuzz, bench, windows)" >&2
+                "(run, test, package, sanitize, fuzz, bench, windows, web, web-test)" >&2
             exit 2
             ;;
     esac
 done
+
+# npm's packages for the browser tests, as the lock file pins them, without running any of their
+# scripts; again only when one installed is missing or of another version.
+install_web_test_modules() {
+    local folder
+    folder="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+    if ! node -e '
+        const folder = process.argv[1];
+        const lock = require(folder + "/package-lock.json");
+        for (const [path, entry] of Object.entries(lock.packages)) {
+            if (path === "") continue;
+            let installed;
+            try { installed = require(folder + "/" + path + "/package.json"); }
+            catch { process.exit(1); }
+            if (installed.version !== entry.version) process.exit(1);
+        }' "$folder"
+    then
+        (cd "$folder" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -102,6 +138,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+    if [[ " $* " == *" web-test "* ]]; then install_web_test_modules; fi
     exit 0
 fi
 
@@ -115,3 +152,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ " $* " == *" web-test "* ]]; then install_web_test_modules; fi

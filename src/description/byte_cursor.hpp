@@ -1,8 +1,8 @@
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -104,7 +104,8 @@ public:
     bool f32(float& out, std::string_view what) {
         std::uint32_t bits = 0;
         if (!read(bits, what)) return false;
-        out = std::bit_cast<float>(bits);
+        // Copied, not std::bit_cast: the C++ library of the web build's Emscripten has none.
+        std::memcpy(&out, &bits, sizeof out);
         return true;
     }
 

@@ -65,7 +65,9 @@ std::vector<std::size_t> firstAlike(const FrameJpegs& jpegs) {
     for (std::size_t i = 0; i < jpegs.size(); ++i) {
         same[i] = i;
         for (std::size_t j = 0; j < i; ++j) {
-            if (same[j] == j && std::ranges::equal(jpegs[i], jpegs[j])) {
+            // Not std::ranges::equal, which the web build's C++ library lacks.
+            if (same[j] == j &&
+                std::equal(jpegs[i].begin(), jpegs[i].end(), jpegs[j].begin(), jpegs[j].end())) {
                 same[i] = j;
                 break;
             }

@@ -20,6 +20,9 @@ cat >"$work/bin/apt-get" <<'EOF'
 echo "$*" >>"$APT_LOG"
 EOF
 printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
+# The browser tests' npm modules count as installed, so that npm is never run.
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/node"
+printf '#!/bin/sh\necho "npm $*" >>"$APT_LOG"\n' >"$work/bin/npm"
 chmod +x "$work/bin"/*
 
 failed=0
@@ -49,6 +52,8 @@ cases=(
     "bench|feh dbus|wine clang"
     "package|dpkg-dev file|wine clang sway"
     "windows|libsdl2-dev g++-mingw-w64-x86-64-posix nasm nsis wine wine64|clang sway feh libgtest-dev"
+    "web|libsdl2-dev emscripten dpkg-dev|chromium wine clang sway libgtest-dev"
+    "web-test|chromium|emscripten wine clang sway"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r purposes wanted unwanted <<<"$row"
