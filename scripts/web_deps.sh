@@ -99,15 +99,18 @@ web_build() {
     cmake --install "$deps/build/$name" >/dev/null
 }
 
-# Video, events and timers only, drawn on a 2D canvas: no renderer and no OpenGL, and without
-# threads, so that the page needs no cross-origin isolation.
+# Video, events and timers only, drawn on a 2D canvas: no sound, no renderer and no OpenGL, and
+# without threads, so that the page needs no cross-origin isolation. Compiled from its file list
+# with SDL's settings for Emscripten (cmake/web_sdl2) rather than through SDL's own configure,
+# whose checks each build a program with Emscripten: minutes more on a quiet machine.
 build_sdl2() {
-    web_build sdl2 "$(source_of libsdl2)" \
-        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
-        -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
-        -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF -DSDL_RENDER=OFF \
-        -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_PTHREADS=OFF \
-        -DSDL_THREADS=OFF -DSDL_VIRTUAL_JOYSTICK=OFF
+    rm -rf "$deps/build/sdl2"
+    emcmake cmake -S "$root/cmake/web_sdl2" -B "$deps/build/sdl2" -G Ninja --log-level=WARNING \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$web_node_emulator" \
+        -DSDL2_SOURCE_DIR="$(source_of libsdl2)" >/dev/null
+    cmake --build "$deps/build/sdl2" -j "$jobs" >/dev/null
+    cmake --install "$deps/build/sdl2" >/dev/null
 }
 
 # No SIMD: the toolchain calls itself x86, and libjpeg-turbo has no WebAssembly SIMD code.
@@ -128,5 +131,5 @@ if [ ! -f "$stamps/sources" ]; then
     rm -f "$stamps"/*
 fi
 step sources fetch_sources
-step sdl2 build_sdl2
+step sdl2-file-list build_sdl2
 step libjpeg-turbo build_jpeg
