@@ -113,10 +113,13 @@ build_sdl2() {
     cmake --install "$deps/build/sdl2" >/dev/null
 }
 
-# No SIMD: the toolchain calls itself x86, and libjpeg-turbo has no WebAssembly SIMD code.
+# No SIMD: the toolchain calls itself x86, and libjpeg-turbo has no WebAssembly SIMD code. Its
+# own programs, which nothing here runs, are linked without Emscripten's optimiser: the libraries
+# come out the same, in a quarter less time.
 build_jpeg() {
     web_build libjpeg-turbo "$(source_of libjpeg-turbo)" \
-        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=ON -DWITH_SIMD=OFF
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=ON -DWITH_SIMD=OFF \
+        -DCMAKE_EXE_LINKER_FLAGS=-O0
 }
 
 # Runs step $1 (function $2) unless its stamp is there; a fetch anew rebuilds every library.
