@@ -48,11 +48,6 @@ constexpr FormatLayout kFormatLayouts[] = {
     {SDL_PIXELFORMAT_BGRX8888, PixelLayout::Xrgb},
 };
 
-std::string sdlReason() {
-    const char* said = SDL_GetError();
-    return said != nullptr && *said != 0 ? said : "SDL gave no reason";
-}
-
 }  // namespace
 
 int pageDpi(double ratio) {
@@ -130,16 +125,7 @@ const Frame* BrowserWindowSystem::frame(std::size_t i) {
     if (i >= frames_.size()) {
         throw std::out_of_range("no frame " + std::to_string(i) + " to prepare");
     }
-    if (!surfaces_[i]) {
-        SDL_ClearError();
-        surfaces_[i].reset(SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint8_t*>(decoding_->pixels(i)), kFramePixelsWide, kFramePixelsHigh, 32,
-            kFramePitch, pixelFormat_));
-        if (!surfaces_[i]) {
-            throw std::runtime_error("cannot prepare frame " + std::to_string(i) + ": " +
-                                     sdlReason());
-        }
-    }
+    if (!surfaces_[i]) surfaces_[i] = frameSurface(decoding_->pixels(i), i, pixelFormat_);
     return &frames_[i];
 }
 

@@ -14,7 +14,6 @@
 
 #include <SDL.h>
 
-#include "description/printable.hpp"
 #include "description/stream_layout.hpp"
 #include "description/window_description.hpp"
 #include "frames/large_page_block.hpp"
@@ -32,13 +31,6 @@ namespace {
 // The light grey of an empty drawing area, seen in the strips beside the frame.
 constexpr Uint8 kBackground = 0xF0;
 
-// SDL's reason for the call that just failed, or `otherwise` when it gave none. SDL's words
-// carry what drivers and servers said, line ends and all: shown printable, they stay one line.
-std::string sdlReason(const char* otherwise) {
-    const char* said = SDL_GetError();
-    return said != nullptr && *said != 0 ? printable(said) : otherwise;
-}
-
 // The window the player asks for, as its failures name it.
 std::string windowAsked(const ScreenLayout& layout) {
     return std::to_string(layout.clientWidth) + " x " + std::to_string(layout.clientHeight) +
@@ -47,7 +39,7 @@ std::string windowAsked(const ScreenLayout& layout) {
 
 // Why no window surface could be had, after SDL_GetWindowSurface failed.
 std::string cannotDraw(SDL_Window* window, const std::string& asked) {
-    const std::string reason = sdlReason("SDL gave no reason");
+    const std::string reason = sdlReason();
     if (auto unfit = runningDesktop().unfitScreen(window)) return *unfit;
     return "cannot draw in a window of " + asked + ": " + reason;
 }
@@ -68,8 +60,7 @@ SdlWindow openWindow(const WindowDescription& description, ScreenLayout& layout,
         window ? runningDesktop().dpi(window.get()).value_or(kStandardDpi) : kStandardDpi;
     layout = layOut(description, dpi);
     if (!window) {
-        error = "cannot open a window of " + windowAsked(layout) + ": " +
-                sdlReason("SDL gave no reason");
+        error = "cannot open a window of " + windowAsked(layout) + ": " + sdlReason();
         return window;
     }
     if (!layout.unscaled()) {
@@ -165,18 +156,7 @@ const Frame* SdlWindowSystem::frame(std::size_t i) {
     if (i >= frames_.size()) {
         throw std::out_of_range("no frame " + std::to_string(i) + " to prepare");
     }
-    if (!surfaces_[i]) {
-        // A view of the decoder's memory, not a copy; if the screen has another layout, SDL
-        // converts while it copies.
-        SDL_ClearError();
-        surfaces_[i].reset(SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint8_t*>(decoding_->pixels(i)), kFramePixelsWide, kFramePixelsHigh, 32,
-            kFramePitch, SDL_PIXELFORMAT_RGB888));
-        if (!surfaces_[i]) {
-            throw std::runtime_error("cannot prepare frame " + std::to_string(i) + ": " +
-                                     sdlReason("SDL gave no reason"));
-        }
-    }
+    if (!surfaces_[i]) surfaces_[i] = frameSurface(decoding_->pixels(i), i, SDL_PIXELFORMAT_RGB888);
     return &frames_[i];
 }
 
