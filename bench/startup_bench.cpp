@@ -7,6 +7,10 @@
 //     desktop. Each launch is watched by a LaunchDetector, which also tells whether its window
 //     was ever seen mapped but not showing frame 0 (for feh, frame 0 as its image library
 //     decodes it);
+//   - where each launch's time goes: the same four again with a tracer preloaded
+//     (launch_phases.cpp), which notes when each reaches main, SDL's start, the window's making,
+//     the map picture, the map and the first present, with the X requests and the replies
+//     waited for up to each;
 //   - decoding the 28 frames the way the player does against a plain single-threaded decode,
 //     and a plain split of that decode over the same threads as the floor of the machine;
 //   - peak resident memory once all frames are loaded;
@@ -57,6 +61,7 @@
 #include "frames/frame_decoding.hpp"
 #include "frames/large_page_block.hpp"
 #include "launch_detector.hpp"
+#include "launch_phases_report.hpp"
 #include "sequence/frame_sequence.hpp"
 #include "test_files.hpp"
 #include "virtual_display.hpp"
@@ -72,6 +77,7 @@ constexpr int kBandTop = 200;  // rows through the drawing in every frame
 constexpr int kBandRows = 40;
 constexpr auto kPollGap = 1ms;
 constexpr int kDefaultRounds = 31;
+constexpr int kPhaseRounds = 11;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -498,6 +504,16 @@ int main(int argc, char** argv) {
         const Launches underBus =
             launchRoundsUnderBus(display.name(), player, bareSdl, bareXlib, jpegPath, rounds);
         printLaunches("under dbus-run-session", underBus);
+        {
+            const FrameZero frame0 = frameZero(description->frames);
+            const auto commands = contenderCommands(player, bareSdl, bareXlib, jpegPath);
+            std::vector<TracedProgram> traced;
+            for (int which = 0; which < kContenders; ++which) {
+                traced.push_back({kContenderNames[which], commands[static_cast<std::size_t>(which)],
+                                  which == kFeh ? &frame0.fastUpsampled : &frame0.exact});
+            }
+            printLaunchPhases(display.name(), LAUNCH_PHASES_TRACER, traced, kPhaseRounds);
+        }
         std::printf(
             "the player's window seen mapped but not showing frame 0: %d of %zu launches"
             " in all (target 0)\n",
