@@ -476,8 +476,6 @@ int main(int argc, char** argv) {
         std::string error;
         const auto description = readWindowDescription(embeddedWindowDescription(), error);
         if (!description) throw std::runtime_error(error);
-        const auto frames = decodeFrames(description->frames, error);
-        if (!frames) throw std::runtime_error(error);
 
         const TempPath jpegFolder(TempPath::Kind::Directory, "bench-frame0");
         const std::string jpegPath = (jpegFolder.path() / "frame0.jpg").string();
@@ -561,6 +559,10 @@ int main(int argc, char** argv) {
             split / single, median(plainSmall), playerDecode / median(plainSmall));
 
         // One longer run: memory once loaded, the start pace, then the fastest pace.
+        // Decoded only now: the launches above are forked from this process, and a fork copies
+        // the mappings of all it holds.
+        const auto frames = decodeFrames(description->frames, error);
+        if (!frames) throw std::runtime_error(error);
         ChildProcess process = launch({player}, display.name());
         std::optional<Window> window;
         waitForFrame(x, process, (*frames)[1], window);  // the loop's first step
