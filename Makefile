@@ -11,6 +11,9 @@ WEB_DIR ?= build-web
 DEPS_DIR ?= build-deps
 WINDOWS_DEPS_DIR ?= $(DEPS_DIR)/windows
 WEB_DEPS_DIR ?= $(DEPS_DIR)/web
+# The static SDL2 the Linux player links.
+LINUX_DEPS_DIR ?= $(DEPS_DIR)/linux
+OWN_SDL = -DPLAYER_SDL_PREFIX=$(abspath $(LINUX_DEPS_DIR))/prefix
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -26,15 +29,18 @@ run: player
 # The player alone, and the generators it is built with; a tree it configures has no tests.
 player:
 	@bash scripts/install-deps.sh run
-	@test -f $(BUILD_DIR)/build.ninja || \
-		cmake --preset default -B $(BUILD_DIR) -DPLAYER_TESTS=OFF
+	@bash scripts/linux_deps.sh $(LINUX_DEPS_DIR) $(JOBS)
+	@grep -q '^PLAYER_SDL_PREFIX:PATH=.' $(BUILD_DIR)/CMakeCache.txt 2>/dev/null || \
+		cmake --preset default -B $(BUILD_DIR) -DPLAYER_TESTS=OFF $(OWN_SDL)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target player
 
 # Everything of the default tree: the player, the tools, the tests and the benchmarks.
 build:
 	@bash scripts/install-deps.sh test
-	@grep -qx 'PLAYER_TESTS:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt 2>/dev/null || \
-		cmake --preset default -B $(BUILD_DIR) -DPLAYER_TESTS=ON
+	@bash scripts/linux_deps.sh $(LINUX_DEPS_DIR) $(JOBS)
+	@(grep -qx 'PLAYER_TESTS:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt && \
+		grep -q '^PLAYER_SDL_PREFIX:PATH=.' $(BUILD_DIR)/CMakeCache.txt) 2>/dev/null || \
+		cmake --preset default -B $(BUILD_DIR) -DPLAYER_TESTS=ON $(OWN_SDL)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
@@ -77,7 +83,7 @@ package: player
 fuzz: player
 	@bash scripts/install-deps.sh fuzz
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target fuzz_seeds event_fuzz_seeds
-	@test -f $(FUZZ_DIR)/build.ninja || cmake --preset fuzz -B $(FUZZ_DIR)
+	@test -f $(FUZZ_DIR)/build.ninja || cmake --preset fuzz -B $(FUZZ_DIR) $(OWN_SDL)
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	bash fuzz/run_fuzzer.sh $(FUZZ_DIR)/fuzz/window_description_fuzzer \
 		$(FUZZ_DIR)/window_description $(FUZZ_SECONDS) $(BUILD_DIR)/fuzz/seeds \

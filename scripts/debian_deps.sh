@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# What the scripts that build libraries for another system from Debian's source packages share
-# (windows_deps.sh, web_deps.sh); sourced, not run. Before sourcing, the script sets:
+# What the scripts that build libraries from Debian's source packages share (windows_deps.sh,
+# web_deps.sh, linux_deps.sh); sourced, not run. Before sourcing, the script sets:
 #   deps            the folder the libraries are built in: apt/, src/, build/, prefix/, stamps/
 #   deps_label      how its lines start ("windows deps")
 #   deps_packages   the Debian source packages it fetches, an array

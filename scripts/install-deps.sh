@@ -23,7 +23,13 @@ run=(
     cmake                # the build, its presets and its tests' runner
     ninja-build          # the generator the presets name
     pkg-config           # finds TurboJPEG, libjpeg and the Wayland libraries
-    libsdl2-dev          # the window, its events and its surface
+    dpkg-dev             # apt-get source unpacks SDL2's source, which the player links built
+    libxrandr-dev        # SDL2's X driver: the monitors, to place the window on one
+    libxkbcommon-dev     # SDL2's Wayland driver: the keyboard's keymap
+    libdecor-0-dev       # SDL2's Wayland driver: window decorations where the compositor has none
+    libegl-dev           # SDL2's renderer under Wayland and on screens of 30 bits: EGL
+    libgl-dev            # SDL2's renderer under X: OpenGL
+    libgles-dev          # SDL2's renderer: OpenGL ES
     libx11-dev           # the X desktop: the screen's depth and visual, Xft.dpi, a lost display
     libxext-dev          # the window's first picture handed to the X server through shared memory
     libturbojpeg0-dev    # decoding the frames at start
@@ -35,6 +41,7 @@ run=(
 )
 test=(
     libgtest-dev         # the unit and end-to-end tests
+    libsdl2-dev          # Debian's SDL2, which the start-up benchmark's bare SDL program links
     libbenchmark-dev     # the pause benchmark, built with the tests
     clang-format         # the check of the sources' layout
     xvfb                 # the private X servers of the end-to-end tests

@@ -30,8 +30,10 @@ case "$mode" in
 esac
 
 if [ ! -f "$tree/build.ninja" ]; then
+    # The same SDL2 as the normal tree's player.
     cmake -S "$source_dir" --preset "$name" -B "$tree" \
-        -DPLAYER_NATIVE_TOOLS="$normal/native-tools.cmake"
+        -DPLAYER_NATIVE_TOOLS="$normal/native-tools.cmake" \
+        -DPLAYER_SDL_PREFIX="$(sed -n 's/^PLAYER_SDL_PREFIX:PATH=//p' "$normal/CMakeCache.txt")"
 fi
 cmake --build "$tree" -j "$jobs"
 

@@ -26,8 +26,10 @@ git clone --quiet --no-checkout "$source_dir" "$private/repo"
 git -C "$private/repo" checkout --quiet --detach "$(git -C "$source_dir" rev-parse HEAD)"
 
 build="$private/repo/build"
+# The SDL2 the player links is the normal tree's, built in the checkout's own folder of root's.
+sdl_prefix=$(sed -n 's/^PLAYER_SDL_PREFIX:PATH=//p' "$normal/CMakeCache.txt")
 cmake -S "$private/repo" --preset default -B "$build" \
-    -DPLAYER_NATIVE_TOOLS="$normal/native-tools.cmake" >/dev/null
+    -DPLAYER_NATIVE_TOOLS="$normal/native-tools.cmake" -DPLAYER_SDL_PREFIX="$sdl_prefix" >/dev/null
 cmake --build "$build" -j "$jobs" --target e2e_wayland_tests e2e_virtual_pointer player
 (cd "$build" && ctest --output-on-failure --no-tests=error -j "$jobs" -R '^e2e\.UnderWayland')
 echo "wayland_private_clone: the Wayland tests passed from a clone in a folder of root's only"

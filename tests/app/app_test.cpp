@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -220,10 +221,14 @@ TEST(Package, InstallsIntoAScratchRootAndRuns) {
     }
     ASSERT_FALSE(deb.empty()) << pack.out;
 
-    const Outcome info = run("dpkg-deb -f " + quoted(deb) + " Package Depends Maintainer", scratch);
+    const Outcome info =
+        run("dpkg-deb -f " + quoted(deb) + " Package Depends Recommends Maintainer", scratch);
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("Package: " + std::string(PLAYER_PROGRAM_NAME)), std::string::npos);
-    EXPECT_NE(info.out.find("libsdl2-2.0-0"), std::string::npos) << info.out;
+    std::istringstream sdlPackages(SDL_RUNTIME_PACKAGES);
+    for (std::string package; sdlPackages >> package;) {
+        EXPECT_NE(info.out.find(package), std::string::npos) << package << " in " << info.out;
+    }
     EXPECT_NE(info.out.find("libturbojpeg0"), std::string::npos) << info.out;
     EXPECT_EQ(info.out.find("-dev"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Maintainer: "), std::string::npos) << info.out;

@@ -45,14 +45,14 @@ fail() {
 
 # purposes | packages asked for | packages never asked for
 cases=(
-    "run|g++ cmake ninja-build libsdl2-dev libturbojpeg0-dev libwayland-dev|wine wine64 nsis nasm g++-mingw-w64-x86-64-posix clang llvm libclang-rt-14-dev sway xvfb libgtest-dev feh dbus"
+    "run|g++ cmake ninja-build dpkg-dev libxrandr-dev libxkbcommon-dev libegl-dev libturbojpeg0-dev libwayland-dev|libsdl2-dev wine wine64 nsis nasm g++-mingw-w64-x86-64-posix clang llvm libclang-rt-14-dev sway xvfb libgtest-dev feh dbus"
     "test|libsdl2-dev libgtest-dev xvfb openbox sway clang-format dpkg-dev|wine nsis g++-mingw-w64-x86-64-posix clang llvm feh"
-    "sanitize|libsdl2-dev clang llvm libclang-rt-14-dev|wine nsis sway libgtest-dev feh"
+    "sanitize|libxkbcommon-dev clang llvm libclang-rt-14-dev|wine nsis sway libgtest-dev feh"
     "fuzz|clang llvm libclang-rt-14-dev|wine sway feh"
     "bench|feh dbus|wine clang"
     "package|dpkg-dev file|wine clang sway"
-    "windows|libsdl2-dev g++-mingw-w64-x86-64-posix nasm nsis wine wine64|clang sway feh libgtest-dev"
-    "web|libsdl2-dev emscripten dpkg-dev|chromium wine clang sway libgtest-dev"
+    "windows|libxkbcommon-dev g++-mingw-w64-x86-64-posix nasm nsis wine wine64|clang sway feh libgtest-dev"
+    "web|libxkbcommon-dev emscripten dpkg-dev|chromium wine clang sway libgtest-dev"
     "web-test|chromium|emscripten wine clang sway"
 )
 for row in "${cases[@]}"; do
