@@ -267,7 +267,7 @@ void printLaunches(const char* bus, const Launches& launches) {
         "launch to frame 0 on screen, %s, medians of %zu rounds in rotated order: "
         "player %.1f ms, bare SDL %.1f ms, bare Xlib %.1f ms, feh %.1f ms; "
         "medians of the rounds' ratios: player / bare SDL %.2f (target <= 0.8), "
-        "player / bare Xlib %.2f, player / feh %.2f (target <= 1.0)\n",
+        "player / bare Xlib %.2f (target < 2.5), player / feh %.2f (target <= 0.9)\n",
         bus, rounds, medians[0], medians[1], medians[2], medians[3], ratioTo(1), ratioTo(2),
         ratioTo(3));
     std::printf("window seen mapped but not showing frame 0, %s: player %d of %zu launches", bus,
