@@ -3,25 +3,26 @@
 // it returns. With each note go the X requests sent and the replies waited for so far, counted
 // where Xlib hands them to xcb. The notes are lines appended to the file LAUNCH_PHASES_LOG names:
 //   <step> <CLOCK_MONOTONIC ns> <requests> <replies waited for> <event waits>
-// SDL reaches Xlib through pointers it looks up itself, so its own X calls are counted but not
-// noted; only those of the program and of the libraries it links are.
+// Only calls made through the dynamic linker are seen: in a program with SDL built in, SDL's own
+// functions are not noted, but its calls to Xlib are.
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <set>
 #include <string>
 #include <type_traits>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+#include <turbojpeg.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -30,7 +31,7 @@ namespace {
 std::atomic<std::uint64_t> requests{0};
 std::atomic<std::uint64_t> replies{0};
 std::atomic<std::uint64_t> eventWaits{0};
-// Inside one of xcb's functions: a call it makes to another of its own counts no twice.
+// Inside one of xcb's functions: a call it makes to another of its own is not counted twice.
 thread_local int insideXcb = 0;
 
 std::uint64_t nowNs() {
@@ -40,15 +41,13 @@ std::uint64_t nowNs() {
            static_cast<std::uint64_t>(t.tv_nsec);
 }
 
-// Appends one note for `step`, the first time only.
+// Appends one note for `step`.
 void note(const std::string& step) {
     static std::mutex lock;
-    static std::set<std::string> noted;
     static const char* const path = std::getenv("LAUNCH_PHASES_LOG");
     const std::uint64_t at = nowNs();
     if (path == nullptr) return;
     const std::lock_guard<std::mutex> held(lock);
-    if (!noted.insert(step).second) return;
     char line[256];
     const int length = std::snprintf(line, sizeof line, "%s %llu %llu %llu %llu\n", step.c_str(),
                                      static_cast<unsigned long long>(at),
@@ -63,32 +62,42 @@ void note(const std::string& step) {
     close(file);
 }
 
-template <typename Function>
-Function next(const char* name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+// A function's name as a template argument, so that each wrapped function has its own statics.
+template <std::size_t N>
+struct Name {
+    char text[N];
+    constexpr Name(const char (&name)[N]) { std::copy_n(name, N, text); }
+};
+
+// The definition of `name` after this library's, looked up once.
+template <Name name, typename Function>
+Function next() {
+    static const auto real = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name.text));
+    return real;
 }
 
-// Calls the next definition of `name`, noting "name" before and "name-done" after.
-template <typename Function, typename... Args>
-auto noted(const char* name, Args... args) {
-    const auto real = next<Function>(name);
-    note(name);
+// Calls the next definition of `name`, noting "name" before and "name-done" after its first call.
+template <Name name, typename Function, typename... Args>
+auto noted(Args... args) {
+    const Function real = next<name, Function>();
+    static std::atomic<bool> first{true};
+    if (!first.exchange(false)) return real(args...);
+    note(name.text);
     if constexpr (std::is_void_v<decltype(real(args...))>) {
         real(args...);
-        note(std::string(name) + "-done");
+        note(std::string(name.text) + "-done");
     } else {
         auto result = real(args...);
-        note(std::string(name) + "-done");
+        note(std::string(name.text) + "-done");
         return result;
     }
 }
 
-// Calls the next definition of `name` inside xcb, counting with `counter` once per outer call.
-template <typename Function, typename... Args>
-auto counted(const char* name, std::atomic<std::uint64_t>* counter, std::uint64_t by,
-             Args... args) {
-    static const auto real = next<Function>(name);
-    if (insideXcb == 0 && counter != nullptr) *counter += by;
+// Calls the next definition of `name` inside xcb, adding `by` to `counter` once per outer call.
+template <Name name, typename Function, typename... Args>
+auto counted(std::atomic<std::uint64_t>& counter, std::uint64_t by, Args... args) {
+    const Function real = next<name, Function>();
+    if (insideXcb == 0) counter += by;
     ++insideXcb;
     auto result = real(args...);
     --insideXcb;
@@ -104,107 +113,95 @@ using StartMain = int (*)(int (*)(int, char**, char**), int, char**, void (*)(),
 int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, void (*init)(),
                       void (*fini)(), void (*rtldFini)(), void* stackEnd) {
     note("main");
-    return next<StartMain>("__libc_start_main")(main, argc, argv, init, fini, rtldFini, stackEnd);
+    return next<"__libc_start_main", StartMain>()(main, argc, argv, init, fini, rtldFini, stackEnd);
 }
 
 // SDL, as the program calls it.
 struct SDL_Window;
-struct SDL_Rect;
-int SDL_Init(std::uint32_t flags) { return noted<int (*)(std::uint32_t)>("SDL_Init", flags); }
+int SDL_Init(std::uint32_t flags) { return noted<"SDL_Init", int (*)(std::uint32_t)>(flags); }
 SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, std::uint32_t flags) {
-    return noted<SDL_Window* (*)(const char*, int, int, int, int, std::uint32_t)>(
-        "SDL_CreateWindow", title, x, y, w, h, flags);
+    return noted<"SDL_CreateWindow", SDL_Window* (*)(const char*, int, int, int, int,
+                                                     std::uint32_t)>(title, x, y, w, h, flags);
 }
-void SDL_ShowWindow(SDL_Window* window) { noted<void (*)(SDL_Window*)>("SDL_ShowWindow", window); }
+void SDL_ShowWindow(SDL_Window* window) { noted<"SDL_ShowWindow", void (*)(SDL_Window*)>(window); }
 int SDL_UpdateWindowSurface(SDL_Window* window) {
-    return noted<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface", window);
+    return noted<"SDL_UpdateWindowSurface", int (*)(SDL_Window*)>(window);
 }
 
 // Xlib, as the program or a library it links calls it.
 Display* XOpenDisplay(const char* name) {
-    return noted<Display* (*)(const char*)>("XOpenDisplay", name);
+    return noted<"XOpenDisplay", decltype(&XOpenDisplay)>(name);
 }
 Window XCreateSimpleWindow(Display* display, Window parent, int x, int y, unsigned width,
                            unsigned height, unsigned border, unsigned long borderPixel,
                            unsigned long background) {
-    return noted<Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
-                            unsigned long)>("XCreateSimpleWindow", display, parent, x, y, width,
-                                            height, border, borderPixel, background);
+    return noted<"XCreateSimpleWindow", decltype(&XCreateSimpleWindow)>(
+        display, parent, x, y, width, height, border, borderPixel, background);
 }
 Window XCreateWindow(Display* display, Window parent, int x, int y, unsigned width, unsigned height,
                      unsigned border, int depth, unsigned windowClass, Visual* visual,
                      unsigned long mask, XSetWindowAttributes* attributes) {
-    return noted<Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned, int, unsigned,
-                            Visual*, unsigned long, XSetWindowAttributes*)>(
-        "XCreateWindow", display, parent, x, y, width, height, border, depth, windowClass, visual,
-        mask, attributes);
+    return noted<"XCreateWindow", decltype(&XCreateWindow)>(
+        display, parent, x, y, width, height, border, depth, windowClass, visual, mask, attributes);
 }
 Bool XShmAttach(Display* display, XShmSegmentInfo* segment) {
-    return noted<Bool (*)(Display*, XShmSegmentInfo*)>("XShmAttach", display, segment);
+    return noted<"XShmAttach", decltype(&XShmAttach)>(display, segment);
 }
 Bool XShmQueryVersion(Display* display, int* major, int* minor, Bool* pixmaps) {
-    return noted<Bool (*)(Display*, int*, int*, Bool*)>("XShmQueryVersion", display, major, minor,
-                                                        pixmaps);
+    return noted<"XShmQueryVersion", decltype(&XShmQueryVersion)>(display, major, minor, pixmaps);
 }
 int XSetWindowBackgroundPixmap(Display* display, Window window, Pixmap pixmap) {
-    return noted<int (*)(Display*, Window, Pixmap)>("XSetWindowBackgroundPixmap", display, window,
-                                                    pixmap);
+    return noted<"XSetWindowBackgroundPixmap", decltype(&XSetWindowBackgroundPixmap)>(
+        display, window, pixmap);
 }
 int XMapWindow(Display* display, Window window) {
-    return noted<int (*)(Display*, Window)>("XMapWindow", display, window);
+    return noted<"XMapWindow", decltype(&XMapWindow)>(display, window);
 }
 int XMapRaised(Display* display, Window window) {
-    return noted<int (*)(Display*, Window)>("XMapRaised", display, window);
+    return noted<"XMapRaised", decltype(&XMapRaised)>(display, window);
 }
 int XPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int srcX, int srcY, int x,
               int y, unsigned width, unsigned height) {
-    return noted<int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned)>(
-        "XPutImage", display, drawable, gc, image, srcX, srcY, x, y, width, height);
+    return noted<"XPutImage", decltype(&XPutImage)>(display, drawable, gc, image, srcX, srcY, x, y,
+                                                    width, height);
 }
 Bool XShmPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int srcX, int srcY,
                   int x, int y, unsigned width, unsigned height, Bool sendEvent) {
-    return noted<Bool (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned,
-                          Bool)>("XShmPutImage", display, drawable, gc, image, srcX, srcY, x, y,
-                                 width, height, sendEvent);
+    return noted<"XShmPutImage", decltype(&XShmPutImage)>(display, drawable, gc, image, srcX, srcY,
+                                                          x, y, width, height, sendEvent);
 }
-int XFlush(Display* display) { return noted<int (*)(Display*)>("XFlush", display); }
+int XFlush(Display* display) { return noted<"XFlush", decltype(&XFlush)>(display); }
 
 // TurboJPEG: the first is frame 0's decode in the programs that decode with it.
-int tjDecompress2(void* handle, const unsigned char* jpeg, unsigned long size, unsigned char* out,
-                  int width, int pitch, int height, int format, int flags) {
-    return noted<int (*)(void*, const unsigned char*, unsigned long, unsigned char*, int, int, int,
-                         int, int)>("tjDecompress2", handle, jpeg, size, out, width, pitch, height,
-                                    format, flags);
+int tjDecompress2(tjhandle handle, const unsigned char* jpeg, unsigned long size,
+                  unsigned char* out, int width, int pitch, int height, int format, int flags) {
+    return noted<"tjDecompress2", decltype(&tjDecompress2)>(handle, jpeg, size, out, width, pitch,
+                                                            height, format, flags);
 }
 
 // xcb, under Xlib: where requests leave and replies are waited for.
 int xcb_writev(xcb_connection_t* c, struct iovec* vector, int count, std::uint64_t sent) {
-    return counted<int (*)(xcb_connection_t*, struct iovec*, int, std::uint64_t)>(
-        "xcb_writev", &requests, sent, c, vector, count, sent);
+    return counted<"xcb_writev", decltype(&xcb_writev)>(requests, sent, c, vector, count, sent);
 }
 unsigned int xcb_send_request(xcb_connection_t* c, int flags, struct iovec* vector,
                               const xcb_protocol_request_t* request) {
-    return counted<unsigned int (*)(xcb_connection_t*, int, struct iovec*,
-                                    const xcb_protocol_request_t*)>("xcb_send_request", &requests,
-                                                                    1, c, flags, vector, request);
+    return counted<"xcb_send_request", decltype(&xcb_send_request)>(requests, 1, c, flags, vector,
+                                                                    request);
 }
 std::uint64_t xcb_send_request64(xcb_connection_t* c, int flags, struct iovec* vector,
                                  const xcb_protocol_request_t* request) {
-    return counted<std::uint64_t (*)(xcb_connection_t*, int, struct iovec*,
-                                     const xcb_protocol_request_t*)>(
-        "xcb_send_request64", &requests, 1, c, flags, vector, request);
+    return counted<"xcb_send_request64", decltype(&xcb_send_request64)>(requests, 1, c, flags,
+                                                                        vector, request);
 }
 void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_error_t** e) {
-    return counted<void* (*)(xcb_connection_t*, unsigned int, xcb_generic_error_t**)>(
-        "xcb_wait_for_reply", &replies, 1, c, request, e);
+    return counted<"xcb_wait_for_reply", decltype(&xcb_wait_for_reply)>(replies, 1, c, request, e);
 }
 void* xcb_wait_for_reply64(xcb_connection_t* c, std::uint64_t request, xcb_generic_error_t** e) {
-    return counted<void* (*)(xcb_connection_t*, std::uint64_t, xcb_generic_error_t**)>(
-        "xcb_wait_for_reply64", &replies, 1, c, request, e);
+    return counted<"xcb_wait_for_reply64", decltype(&xcb_wait_for_reply64)>(replies, 1, c, request,
+                                                                            e);
 }
 xcb_generic_event_t* xcb_wait_for_event(xcb_connection_t* c) {
-    return counted<xcb_generic_event_t* (*)(xcb_connection_t*)>("xcb_wait_for_event", &eventWaits,
-                                                                1, c);
+    return counted<"xcb_wait_for_event", decltype(&xcb_wait_for_event)>(eventWaits, 1, c);
 }
 
 }  // extern "C"

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 
 #include "child_process.hpp"
 #include "launch_detector.hpp"
+#include "median.hpp"
 #include "test_files.hpp"
 
 namespace {
@@ -26,12 +26,6 @@ struct Mark {
     double eventWaits = 0;
 };
 using Marks = std::vector<Mark>;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The tracer's notes of one launch, the fork first and the picture on screen last.
 Marks readMarks(const std::string& log, Clock::time_point forked, double msToPicture) {

@@ -62,6 +62,7 @@
 #include "frames/large_page_block.hpp"
 #include "launch_detector.hpp"
 #include "launch_phases_report.hpp"
+#include "median.hpp"
 #include "sequence/frame_sequence.hpp"
 #include "test_files.hpp"
 #include "virtual_display.hpp"
@@ -80,12 +81,6 @@ constexpr int kDefaultRounds = 31;
 constexpr int kPhaseRounds = 11;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // True when the band of rows in `window` shows exactly the same rows of `frame`.
 bool bandShows(Display* x, Window window, const Picture& frame) {
@@ -146,19 +141,22 @@ Picture decodeFrameZero(const FrameJpegs& jpegs, int flags) {
 // Frame 0 as each contender shows it, pixel for pixel: as TurboJPEG decodes it by default, the
 // way the player and the bare programs do; and with the colour planes upsampled the fast way,
 // which is what feh's image library asks libjpeg for.
+// The programs whose launch to frame 0 is measured, the player first.
+constexpr int kContenders = 4;
+constexpr const char* kContenderNames[kContenders] = {"player", "bare SDL", "bare Xlib", "feh"};
+constexpr int kFeh = 3;
+
 struct FrameZero {
     Picture exact;
     Picture fastUpsampled;
+
+    // What contender `which` (in the order of kContenderNames) shows.
+    const Picture& shownBy(int which) const { return which == kFeh ? fastUpsampled : exact; }
 };
 
 FrameZero frameZero(const FrameJpegs& jpegs) {
     return {decodeFrameZero(jpegs, 0), decodeFrameZero(jpegs, TJFLAG_FASTUPSAMPLE)};
 }
-
-// The programs whose launch to frame 0 is measured, the player first.
-constexpr int kContenders = 4;
-constexpr const char* kContenderNames[kContenders] = {"player", "bare SDL", "bare Xlib", "feh"};
-constexpr int kFeh = 3;
 
 // The command lines of the four, in the order of kContenderNames.
 std::vector<std::vector<std::string>> contenderCommands(const std::string& player,
@@ -185,7 +183,7 @@ Launches launchRounds(const std::string& display,
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < kContenders; ++turn) {
             const int which = (round + turn) % kContenders;
-            detector.expectNewWindow(which == kFeh ? frame0.fastUpsampled : frame0.exact);
+            detector.expectNewWindow(frame0.shownBy(which));
             ChildProcess process = launch(commands[static_cast<std::size_t>(which)], display);
             try {
                 launches[which].push_back(detector.watch(process, kPollGap, 20s));
@@ -495,23 +493,19 @@ int main(int argc, char** argv) {
         const XConnection connection(display.name());
         Display* x = connection.get();
 
-        const Launches alone =
-            launchRounds(display.name(), contenderCommands(player, bareSdl, bareXlib, jpegPath),
-                         frameZero(description->frames), rounds);
+        const FrameZero frame0 = frameZero(description->frames);
+        const auto commands = contenderCommands(player, bareSdl, bareXlib, jpegPath);
+        const Launches alone = launchRounds(display.name(), commands, frame0, rounds);
         printLaunches("no session bus", alone);
         const Launches underBus =
             launchRoundsUnderBus(display.name(), player, bareSdl, bareXlib, jpegPath, rounds);
         printLaunches("under dbus-run-session", underBus);
-        {
-            const FrameZero frame0 = frameZero(description->frames);
-            const auto commands = contenderCommands(player, bareSdl, bareXlib, jpegPath);
-            std::vector<TracedProgram> traced;
-            for (int which = 0; which < kContenders; ++which) {
-                traced.push_back({kContenderNames[which], commands[static_cast<std::size_t>(which)],
-                                  which == kFeh ? &frame0.fastUpsampled : &frame0.exact});
-            }
-            printLaunchPhases(display.name(), LAUNCH_PHASES_TRACER, traced, kPhaseRounds);
+        std::vector<TracedProgram> traced;
+        for (int which = 0; which < kContenders; ++which) {
+            traced.push_back({kContenderNames[which], commands[static_cast<std::size_t>(which)],
+                              &frame0.shownBy(which)});
         }
+        printLaunchPhases(display.name(), LAUNCH_PHASES_TRACER, traced, kPhaseRounds);
         std::printf(
             "the player's window seen mapped but not showing frame 0: %d of %zu launches"
             " in all (target 0)\n",

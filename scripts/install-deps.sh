@@ -27,9 +27,7 @@ run=(
     libxrandr-dev        # SDL2's X driver: the monitors, to place the window on one
     libxkbcommon-dev     # SDL2's Wayland driver: the keyboard's keymap
     libdecor-0-dev       # SDL2's Wayland driver: window decorations where the compositor has none
-    libegl-dev           # SDL2's renderer under Wayland and on screens of 30 bits: EGL
-    libgl-dev            # SDL2's renderer under X: OpenGL
-    libgles-dev          # SDL2's renderer: OpenGL ES
+    libgl-dev            # SDL2's renderer under X: GLX (SDL brings its own EGL and GLES headers)
     libx11-dev           # the X desktop: the screen's depth and visual, Xft.dpi, a lost display
     libxext-dev          # the window's first picture handed to the X server through shared memory
     libturbojpeg0-dev    # decoding the frames at start

@@ -45,7 +45,7 @@ fail() {
 
 # purposes | packages asked for | packages never asked for
 cases=(
-    "run|g++ cmake ninja-build dpkg-dev libxrandr-dev libxkbcommon-dev libegl-dev libturbojpeg0-dev libwayland-dev|libsdl2-dev wine wine64 nsis nasm g++-mingw-w64-x86-64-posix clang llvm libclang-rt-14-dev sway xvfb libgtest-dev feh dbus"
+    "run|g++ cmake ninja-build dpkg-dev libxrandr-dev libxkbcommon-dev libgl-dev libturbojpeg0-dev libwayland-dev|libsdl2-dev wine wine64 nsis nasm g++-mingw-w64-x86-64-posix clang llvm libclang-rt-14-dev sway xvfb libgtest-dev feh dbus"
     "test|libsdl2-dev libgtest-dev xvfb openbox sway clang-format dpkg-dev|wine nsis g++-mingw-w64-x86-64-posix clang llvm feh"
     "sanitize|libxkbcommon-dev clang llvm libclang-rt-14-dev|wine nsis sway libgtest-dev feh"
     "fuzz|clang llvm libclang-rt-14-dev|wine sway feh"
